@@ -1,0 +1,110 @@
+/* linear: large-scale linear classification on sparse data.
+ *
+ * The library interface: four plain records, the solver type numbers, the
+ * print hook and free functions over them.  Every record and array that
+ * crosses this interface is allocated with the malloc family.  The library
+ * never frees what the caller owns (problems, parameters and their arrays). */
+#ifndef LINEAR_H
+#define LINEAR_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One non-zero element of a sparse row.  A row is a contiguous array of
+ * nodes ended by a node whose index is -1 (its value is ignored). */
+struct feature_node {
+	int index;    /* 1-based feature number; -1 ends the row */
+	double value; /* the feature's value */
+};
+
+/* A training set.  When bias >= 0 every row carries, as its last node
+ * before the terminator, the bias node (index n, value bias); the builder
+ * of the problem appends it, the library never does. */
+struct problem {
+	int l;                   /* number of instances */
+	int n;                   /* number of feature columns, bias column included */
+	int *y;                  /* class label of each instance (size l) */
+	struct feature_node **x; /* row of each instance (size l) */
+	double bias;             /* bias value; negative: no bias column */
+};
+
+/* Solver type numbers; solver_type_table holds their names in this order. */
+enum {
+	L2R_LR,              /* L2-regularized logistic regression (primal) */
+	L2R_L2LOSS_SVC_DUAL, /* L2-regularized L2-loss SVC (dual) */
+	L2R_L2LOSS_SVC,      /* L2-regularized L2-loss SVC (primal) */
+	L2R_L1LOSS_SVC_DUAL, /* L2-regularized L1-loss SVC (dual) */
+	MCSVM_CS,            /* multi-class SVC by Crammer and Singer */
+	L1R_L2LOSS_SVC,      /* L1-regularized L2-loss SVC */
+	L1R_LR               /* L1-regularized logistic regression */
+};
+
+/* How to train.  The library sets no defaults; the caller fills every
+ * field and owns the two weight arrays (released by destroy_param). */
+struct parameter {
+	int solver_type;   /* one of the solver type numbers */
+	double eps;        /* stopping tolerance, meaning depends on the solver */
+	double C;          /* cost of constraint violations */
+	int nr_weight;     /* entries in weight_label and weight */
+	int *weight_label; /* class labels whose cost is changed (size nr_weight) */
+	double *weight;    /* factor on C for the label at the same position */
+};
+
+/* A trained classifier.  w holds R x K weights row after row, where
+ * R = nr_feature + 1 when bias >= 0 (bias weights last), else nr_feature,
+ * and K = 1 for a two-class model of any solver type but MCSVM_CS, else
+ * nr_class; the weight of feature j (1-based) in column k is
+ * w[(j - 1) * K + k].  param is a shallow copy: its weight arrays belong
+ * to the caller of train and are never released through the model. */
+struct model {
+	struct parameter param; /* parameters of training, copied by value */
+	int nr_class;           /* number of classes */
+	int nr_feature;         /* number of features, bias column not counted */
+	double *w;              /* the weights (R x K) */
+	int *label;             /* class labels in order of first appearance */
+	double bias;            /* bias used in training; negative: none */
+};
+
+/* Names of the seven solver types by number, then a null entry. */
+extern const char *solver_type_table[];
+
+/* The current print function of the library (initially
+ * print_string_stdout); every progress report goes through it. */
+extern void (*vordane_print_string)(const char *);
+
+struct model *train(const struct problem *prob, const struct parameter *param);
+void cross_validation(const struct problem *prob, const struct parameter *param,
+                      int nr_fold, int *target);
+
+int predict_values(const struct model *model_, const struct feature_node *x,
+                   double *dec_values);
+int predict(const struct model *model_, const struct feature_node *x);
+int predict_probability(const struct model *model_, const struct feature_node *x,
+                        double *prob_estimates);
+
+int save_model(const char *model_file_name, const struct model *model_);
+struct model *load_model(const char *model_file_name);
+
+int get_nr_feature(const struct model *model_);
+int get_nr_class(const struct model *model_);
+void get_labels(const struct model *model_, int *label);
+
+void free_model_content(struct model *model_ptr);
+void free_and_destroy_model(struct model **model_ptr_ptr);
+void destroy_param(struct parameter *param);
+
+const char *check_parameter(const struct problem *prob, const struct parameter *param);
+int check_probability_model(const struct model *model_);
+
+/* Writes s to standard output unchanged and flushes it. */
+void print_string_stdout(const char *s);
+/* Makes print_func the current print function; null restores
+ * print_string_stdout. */
+void set_print_string_function(void (*print_func)(const char *));
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LINEAR_H */

@@ -1,0 +1,50 @@
+// Declarations shared inside the library: the progress printer and the
+// solver entry points that the training driver dispatches to.
+#ifndef LINEAR_INTERNAL_H
+#define LINEAR_INTERNAL_H
+
+#include "linear.h"
+
+#if defined(__GNUC__)
+#define LINEAR_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define LINEAR_PRINTF(f, a)
+#endif
+
+// R, the number of weight rows of a model: its features plus the bias row.
+inline int weight_rows(const model *m)
+{
+	return m->bias >= 0 ? m->nr_feature + 1 : m->nr_feature;
+}
+
+// K, the number of weight columns: one for a two-class model of any solver
+// type but MCSVM_CS, else one per class.
+inline int weight_columns(const model *m)
+{
+	return m->nr_class == 2 && m->param.solver_type != MCSVM_CS ? 1 : m->nr_class;
+}
+
+// Formats like printf into a buffer of 8192 characters and passes the text
+// to the current print function.
+void info(const char *fmt, ...) LINEAR_PRINTF(1, 2);
+
+// Dual coordinate descent for L2-regularized L2-loss (L2R_L2LOSS_SVC_DUAL)
+// or L1-loss (L2R_L1LOSS_SVC_DUAL) SVC on a problem labelled +1/-1.
+void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps,
+                        double cost_pos, double cost_neg, int solver_type);
+
+// Builds the column problem of prob: col_prob->x[j] lists the entries
+// (1-based instance number, value) of column j, all in one node block
+// returned through col_nodes.  The caller releases col_prob->y,
+// col_prob->x and *col_nodes with delete[].
+void transpose(const problem *prob, feature_node **col_nodes, problem *col_prob);
+
+// Primal coordinate descent on the column problem for L1-regularized
+// L2-loss SVC and L1-regularized logistic regression.  The L2-loss solver
+// rewrites the values of col_prob in place.
+void solve_l1r_l2_svc(problem *col_prob, double *w, double tol,
+                      double cost_pos, double cost_neg);
+void solve_l1r_lr(const problem *col_prob, double *w, double tol,
+                  double cost_pos, double cost_neg);
+
+#endif

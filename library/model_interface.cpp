@@ -1,0 +1,57 @@
+// Parameter checks, model accessors and the release functions.
+#include <cstdlib>
+#include <cstring>
+
+#include "linear.h"
+
+const char *solver_type_table[] = {
+	"L2R_LR", "L2R_L2LOSS_SVC_DUAL", "L2R_L2LOSS_SVC", "L2R_L1LOSS_SVC_DUAL",
+	"MCSVM_CS", "L1R_L2LOSS_SVC", "L1R_LR", nullptr,
+};
+
+const char *check_parameter(const problem *, const parameter *param)
+{
+	if (param->eps <= 0)
+		return "eps <= 0";
+	if (param->C <= 0)
+		return "C <= 0";
+	if (param->solver_type < L2R_LR || param->solver_type > L1R_LR)
+		return "unknown solver type";
+	return nullptr;
+}
+
+int check_probability_model(const model *model_)
+{
+	return model_->param.solver_type == L2R_LR || model_->param.solver_type == L1R_LR;
+}
+
+int get_nr_feature(const model *model_) { return model_->nr_feature; }
+
+int get_nr_class(const model *model_) { return model_->nr_class; }
+
+void get_labels(const model *model_, int *label)
+{
+	if (model_->label)
+		memcpy(label, model_->label, sizeof(int) * (size_t)model_->nr_class);
+}
+
+void free_model_content(model *model_ptr)
+{
+	free(model_ptr->w);
+	free(model_ptr->label);
+}
+
+void free_and_destroy_model(model **model_ptr_ptr)
+{
+	model *model_ptr = *model_ptr_ptr;
+	if (model_ptr) {
+		free_model_content(model_ptr);
+		free(model_ptr);
+	}
+}
+
+void destroy_param(parameter *param)
+{
+	free(param->weight_label);
+	free(param->weight);
+}

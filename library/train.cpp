@@ -1,0 +1,222 @@
+// The training driver: groups the labels into classes, derives per-class
+// costs and reduces the task to two-class sub-problems (or one
+// Crammer-Singer problem), each handed to the solver of its type.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "linear_internal.h"
+#include "mcsvm_cs.h"
+#include "objective.h"
+#include "tron.h"
+
+namespace {
+
+// The classes in order of first appearance and the instances ordered by
+// class, keeping the problem's order within each class.
+struct class_groups {
+	std::vector<int> label; // distinct labels
+	std::vector<int> count; // instances per class
+	std::vector<int> start; // first position of each class in perm
+	std::vector<int> perm;  // instance numbers ordered by class
+};
+
+class_groups group_classes(const problem &prob)
+{
+	class_groups g;
+	g.label.reserve(16);
+	g.count.reserve(16);
+	std::vector<int> class_of(prob.l);
+	for (int i = 0; i < prob.l; i++) {
+		const int y = prob.y[i];
+		size_t k = 0;
+		while (k < g.label.size() && g.label[k] != y)
+			k++;
+		if (k == g.label.size()) {
+			g.label.push_back(y);
+			g.count.push_back(0);
+		}
+		g.count[k]++;
+		class_of[i] = (int)k;
+	}
+	g.start.assign(g.label.size(), 0);
+	for (size_t k = 1; k < g.label.size(); k++)
+		g.start[k] = g.start[k - 1] + g.count[k - 1];
+	g.perm.resize(prob.l);
+	std::vector<int> next = g.start; // counting sort
+	for (int i = 0; i < prob.l; i++)
+		g.perm[next[class_of[i]]++] = i;
+	return g;
+}
+
+// C for every class, multiplied by the factor of each weight entry that
+// names it; entries naming no class are reported and ignored.
+std::vector<double> class_costs(const parameter &param, const std::vector<int> &label)
+{
+	std::vector<double> cost(label.size(), param.C);
+	for (int i = 0; i < param.nr_weight; i++) {
+		const auto it = std::find(label.begin(), label.end(), param.weight_label[i]);
+		if (it == label.end())
+			fprintf(stderr, "warning: class label %d specified in weight is not found\n",
+			        param.weight_label[i]);
+		else
+			cost[it - label.begin()] *= param.weight[i];
+	}
+	return cost;
+}
+
+// The problem's rows in class order; labels are rewritten per sub-problem.
+struct sub_problem {
+	std::vector<int> y;
+	std::vector<feature_node *> x;
+	problem prob;
+
+	sub_problem(const problem &whole, const std::vector<int> &perm)
+		: y(whole.l), x(whole.l)
+	{
+		for (int i = 0; i < whole.l; i++)
+			x[i] = whole.x[perm[i]];
+		prob = {whole.l, whole.n, y.data(), x.data(), whole.bias};
+	}
+
+	// Labels positions [begin, end) with in_label and all others with out_label.
+	void label_range(int begin, int end, int in_label, int out_label)
+	{
+		for (int i = 0; i < prob.l; i++)
+			y[i] = i >= begin && i < end ? in_label : out_label;
+	}
+};
+
+// The column problem of one sub-problem, released when it goes out of scope.
+struct column_problem {
+	problem prob;
+	feature_node *nodes;
+
+	explicit column_problem(const problem *rows) { transpose(rows, &nodes, &prob); }
+	~column_problem()
+	{
+		delete[] prob.y;
+		delete[] prob.x;
+		delete[] nodes;
+	}
+	column_problem(const column_problem &) = delete;
+	column_problem &operator=(const column_problem &) = delete;
+};
+
+void run_tron(function &objective, double tol, double *w)
+{
+	TRON optimizer(&objective, tol, 1000);
+	optimizer.set_print_string(vordane_print_string);
+	optimizer.tron(w);
+}
+
+// Trains the two-class problem labelled +1/-1 into prob->n weights of w.
+void train_one(const problem *prob, const parameter *param, double *w,
+               double cost_pos, double cost_neg)
+{
+	int pos = 0;
+	for (int i = 0; i < prob->l; i++)
+		if (prob->y[i] == +1)
+			pos++;
+	const int neg = prob->l - pos;
+	// The primal solvers stop on a gradient norm relative to its start,
+	// scaled by the share of the smaller class.
+	const double primal_tol = param->eps * (double)std::min(pos, neg) / (double)prob->l;
+
+	switch (param->solver_type) {
+	case L2R_LR: {
+		l2r_lr_fun objective(prob, cost_pos, cost_neg);
+		run_tron(objective, primal_tol, w);
+		break;
+	}
+	case L2R_L2LOSS_SVC: {
+		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg);
+		run_tron(objective, primal_tol, w);
+		break;
+	}
+	case L2R_L2LOSS_SVC_DUAL:
+	case L2R_L1LOSS_SVC_DUAL:
+		solve_l2r_l1l2_svc(prob, w, param->eps, cost_pos, cost_neg, param->solver_type);
+		break;
+	case L1R_L2LOSS_SVC: {
+		column_problem col(prob);
+		solve_l1r_l2_svc(&col.prob, w, primal_tol, cost_pos, cost_neg);
+		break;
+	}
+	case L1R_LR: {
+		column_problem col(prob);
+		solve_l1r_lr(&col.prob, w, primal_tol, cost_pos, cost_neg);
+		break;
+	}
+	default:
+		fprintf(stderr, "Error: unknown solver_type\n");
+		break;
+	}
+}
+
+template <class T> T *malloc_array(size_t count)
+{
+	return count ? (T *)malloc(sizeof(T) * count) : nullptr;
+}
+
+// One column per class, trained all at once.
+void train_crammer_singer(sub_problem &sub, const class_groups &g,
+                          std::vector<double> &cost, const parameter &param, model &m)
+{
+	const size_t nr_class = g.label.size();
+	m.w = malloc_array<double>((size_t)sub.prob.n * nr_class);
+	for (size_t k = 0; k < nr_class; k++)
+		for (int i = g.start[k]; i < g.start[k] + g.count[k]; i++)
+			sub.y[i] = (int)k;
+	Solver_MCSVM_CS solver(&sub.prob, (int)nr_class, cost.data(), param.eps, 100000);
+	solver.Solve(m.w);
+}
+
+// Column k from the sub-problem in which class k stands against the rest;
+// the rest share the plain C, whatever their own class weights.
+void train_one_vs_rest(sub_problem &sub, const class_groups &g,
+                       const std::vector<double> &cost, const parameter &param, model &m)
+{
+	const size_t nr_class = g.label.size();
+	const size_t n = (size_t)sub.prob.n;
+	m.w = malloc_array<double>(n * nr_class);
+	std::vector<double> scratch(n);
+	for (size_t k = 0; k < nr_class; k++) {
+		sub.label_range(g.start[k], g.start[k] + g.count[k], +1, -1);
+		train_one(&sub.prob, &param, scratch.data(), cost[k], param.C);
+		for (size_t j = 0; j < n; j++)
+			m.w[j * nr_class + k] = scratch[j];
+	}
+}
+
+} // namespace
+
+model *train(const problem *prob, const parameter *param)
+{
+	model *m = (model *)malloc(sizeof(model));
+	m->param = *param;
+	m->bias = prob->bias;
+	m->nr_feature = prob->bias >= 0 ? prob->n - 1 : prob->n;
+	m->w = nullptr;
+
+	const class_groups g = group_classes(*prob);
+	const size_t nr_class = g.label.size();
+	m->nr_class = (int)nr_class;
+	m->label = malloc_array<int>(nr_class);
+	std::copy(g.label.begin(), g.label.end(), m->label);
+
+	std::vector<double> cost = class_costs(*param, g.label);
+	sub_problem sub(*prob, g.perm);
+
+	if (param->solver_type == MCSVM_CS) {
+		train_crammer_singer(sub, g, cost, *param, *m);
+	} else if (nr_class == 2) {
+		m->w = malloc_array<double>((size_t)prob->n);
+		sub.label_range(0, g.count[0], +1, -1);
+		train_one(&sub.prob, param, m->w, cost[0], cost[1]);
+	} else {
+		train_one_vs_rest(sub, g, cost, *param, *m);
+	}
+	return m;
+}

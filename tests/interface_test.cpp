@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "fixtures.h"
+TEST(Placeholder, Builds) { EXPECT_TRUE(true); }
