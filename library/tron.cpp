@@ -1,6 +1,199 @@
-// TEMPORARY STUB: replaced by the optimizer.
+// Trust-region Newton method: the Hessian is never formed, each conjugate
+// gradient iteration costs one Hessian-vector product of the objective.
 #include "tron.h"
-TRON::TRON(function *o, double e, int m) : eps(e), max_iter(m), objective(o), print_func(nullptr) {}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "blas.h"
+
+namespace {
+
+const int inc = 1;
+
+const double eta0 = 1e-4, eta1 = 0.25, eta2 = 0.75;
+const double sigma1 = 0.25, sigma2 = 0.5, sigma3 = 4;
+const double cg_tolerance = 0.1;
+const double f_floor = -1.0e+32;
+const double stagnation = 1e-12;
+
+void default_print(const char *text)
+{
+	fputs(text, stdout);
+	fflush(stdout);
+}
+
+double norm(int n, const double *x) { return dnrm2_(&n, x, &inc); }
+
+double dot(int n, const double *x, const double *y) { return ddot_(&n, x, &inc, y, &inc); }
+
+// y <- y + a x
+void axpy(int n, double a, const double *x, double *y) { daxpy_(&n, &a, x, &inc, y, &inc); }
+
+void scale(int n, double a, double *x) { dscal_(&n, &a, x, &inc); }
+
+bool converged(double gnorm, double eps, double gnorm1) { return gnorm <= eps * gnorm1; }
+
+// The factor on the step length that a quadratic fitted to f along the
+// step suggests, never below sigma1; sigma3 when that fit has no minimum.
+double step_factor(double fnew, double f, double gs)
+{
+	const double curvature = (fnew - f) - gs;
+	if (curvature <= 0)
+		return sigma3;
+	return std::max(sigma1, -0.5 * gs / curvature);
+}
+
+// The new trust-region radius, by how well the model predicted the
+// reduction: shrink on a poor fit, grow on a good one.
+double updated_radius(double delta, double actred, double prered, double alpha, double snorm)
+{
+	if (actred < eta0 * prered)
+		return std::min(std::max(alpha, sigma1) * snorm, sigma2 * delta);
+	if (actred < eta1 * prered)
+		return std::max(sigma1 * delta, std::min(alpha * snorm, sigma2 * delta));
+	if (actred < eta2 * prered)
+		return std::max(sigma1 * delta, std::min(alpha * snorm, sigma3 * delta));
+	return std::max(delta, std::min(alpha * snorm, sigma3 * delta));
+}
+
+// The warning that ends the run when no progress can be expected any
+// more, or null to go on.
+const char *stop_warning(double f, double actred, double prered)
+{
+	if (f < f_floor)
+		return "warning: f < -1.0e+32\n";
+	if (fabs(actred) <= 0 && prered <= 0)
+		return "warning: actred and prered <= 0\n";
+	if (fabs(actred) <= stagnation * fabs(f) && fabs(prered) <= stagnation * fabs(f))
+		return "warning: actred and prered too small\n";
+	return nullptr;
+}
+
+// The non-negative alpha with |s + alpha d| = delta, for |s| <= delta,
+// computed in the form that avoids cancellation.
+double boundary_step(int n, double delta, const double *s, const double *d)
+{
+	const double sd = dot(n, s, d);
+	const double ss = dot(n, s, s);
+	const double dd = dot(n, d, d);
+	const double dsq = delta * delta;
+	const double rad = sqrt(sd * sd + dd * (dsq - ss));
+	if (sd >= 0)
+		return (dsq - ss) / (sd + rad);
+	return (rad - sd) / dd;
+}
+
+} // namespace
+
+TRON::TRON(function *objective_, double eps_, int max_iter_)
+	: eps(eps_), max_iter(max_iter_), objective(objective_), print_func(&default_print)
+{
+}
+
 TRON::~TRON() {}
-void TRON::tron(double *w) { for (int i = 0; i < objective->get_nr_variable(); i++) w[i] = 0; }
-void TRON::set_print_string(void (*p)(const char *)) { print_func = p; }
+
+void TRON::set_print_string(void (*print)(const char *text)) { print_func = print; }
+
+void TRON::info(const char *fmt, ...)
+{
+	char buf[8192];
+	va_list ap;
+	va_start(ap, fmt);
+	vsnprintf(buf, sizeof buf, fmt, ap);
+	va_end(ap);
+	(*print_func)(buf);
+}
+
+void TRON::tron(double *w)
+{
+	const int n = objective->get_nr_variable();
+	std::vector<double> s(n), r(n), w_new(n), g(n);
+	std::fill(w, w + n, 0.0);
+
+	double f = objective->fun(w);
+	objective->grad(w, g.data());
+	const double gnorm1 = norm(n, g.data());
+	double delta = gnorm1;
+	double gnorm = gnorm1;
+	if (converged(gnorm1, eps, gnorm1))
+		return;
+
+	int iter = 1;
+	while (iter <= max_iter) {
+		const int cg_iter = trcg(delta, g.data(), s.data(), r.data());
+
+		std::copy(w, w + n, w_new.begin());
+		axpy(n, 1.0, s.data(), w_new.data());
+
+		const double gs = dot(n, g.data(), s.data());
+		const double prered = -0.5 * (gs - dot(n, s.data(), r.data()));
+		const double fnew = objective->fun(w_new.data());
+		const double actred = f - fnew;
+
+		// Until a step is accepted the first radius, |g(0)|, has no scale
+		// of its own; the step that CG found gives it one.
+		const double snorm = norm(n, s.data());
+		if (iter == 1)
+			delta = std::min(delta, snorm);
+		const double alpha = step_factor(fnew, f, gs);
+		delta = updated_radius(delta, actred, prered, alpha, snorm);
+
+		info("iter %2d act %5.3e pre %5.3e delta %5.3e f %5.3e |g| %5.3e CG %3d\n",
+		     iter, actred, prered, delta, f, gnorm, cg_iter);
+
+		if (actred > eta0 * prered) {
+			std::copy(w_new.begin(), w_new.end(), w);
+			objective->grad(w, g.data());
+			gnorm = norm(n, g.data());
+			if (converged(gnorm, eps, gnorm1))
+				break;
+			iter++;
+			f = fnew;
+		}
+		if (const char *warning = stop_warning(f, actred, prered)) {
+			info("%s", warning);
+			break;
+		}
+	}
+}
+
+int TRON::trcg(double delta, const double *g, double *s, double *r)
+{
+	const int n = objective->get_nr_variable();
+	std::vector<double> d(n), Hd(n);
+	for (int i = 0; i < n; i++) {
+		s[i] = 0;
+		r[i] = -g[i];
+		d[i] = -g[i];
+	}
+	const double cgtol = cg_tolerance * norm(n, g);
+	double rTr = dot(n, r, r);
+
+	int cg_iter = 0;
+	while (norm(n, r) > cgtol) {
+		cg_iter++;
+		objective->Hv(d.data(), Hd.data());
+
+		double alpha = rTr / dot(n, d.data(), Hd.data());
+		axpy(n, alpha, d.data(), s);
+		if (norm(n, s) > delta) {
+			info("cg reaches trust region boundary\n");
+			axpy(n, -alpha, d.data(), s);
+			alpha = boundary_step(n, delta, s, d.data());
+			axpy(n, alpha, d.data(), s);
+			axpy(n, -alpha, Hd.data(), r);
+			break;
+		}
+		axpy(n, -alpha, Hd.data(), r);
+		const double rnewTrnew = dot(n, r, r);
+		const double beta = rnewTrnew / rTr;
+		scale(n, beta, d.data());
+		axpy(n, 1.0, r, d.data());
+		rTr = rnewTrnew;
+	}
+	return cg_iter;
+}

@@ -1,0 +1,187 @@
+// The primal objectives against their definitions and finite differences.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "fixtures.h"
+#include "objective.h"
+
+namespace {
+
+enum kind { LR, SVC };
+
+const double cost_pos = 1.5, cost_neg = 0.7;
+
+std::unique_ptr<function> make_objective(kind k, const problem &prob)
+{
+	if (k == LR)
+		return std::make_unique<l2r_lr_fun>(&prob, cost_pos, cost_neg);
+	return std::make_unique<l2r_l2_svc_fun>(&prob, cost_pos, cost_neg);
+}
+
+// Six instances of three features; the two costs differ so that a cost
+// given to the wrong class shows.
+owned_problem small_problem(double bias)
+{
+	return owned_problem({{1.0, 0.0, -0.5}, {0.0, 2.0, 0.3}, {-1.2, 0.4, 0.0},
+	                      {0.5, -0.5, 1.0}, {0.0, 0.0, 0.8}, {2.0, 1.0, -1.0}},
+	                     {+1, -1, +1, -1, +1, -1}, bias);
+}
+
+// The objective written out from its definition.  The logistic loss leaves
+// the last variable out of the regularization, the L2-loss SVC does not.
+double definition(kind k, const problem &prob, const std::vector<double> &w)
+{
+	const int regularized = k == LR ? prob.n - 1 : prob.n;
+	double f = 0;
+	for (int j = 0; j < regularized; j++)
+		f += 0.5 * w[j] * w[j];
+	for (int i = 0; i < prob.l; i++) {
+		const double C = prob.y[i] == 1 ? cost_pos : cost_neg;
+		const double y = prob.y[i] == 1 ? 1 : -1;
+		const double margin = y * row_dot(w, prob.x[i]);
+		if (k == LR)
+			f += C * std::log(1 + std::exp(-margin));
+		else if (margin < 1)
+			f += C * (1 - margin) * (1 - margin);
+	}
+	return f;
+}
+
+std::vector<double> gradient(function &obj, const std::vector<double> &w)
+{
+	std::vector<double> g(w.size());
+	obj.fun(w.data());
+	obj.grad(w.data(), g.data());
+	return g;
+}
+
+std::vector<double> shifted(std::vector<double> w, const std::vector<double> &dir, double t)
+{
+	for (size_t j = 0; j < w.size(); j++)
+		w[j] += t * dir[j];
+	return w;
+}
+
+struct objective_case {
+	const char *name;
+	kind k;
+	double bias;
+};
+
+void PrintTo(const objective_case &c, std::ostream *os) { *os << c.name; }
+
+const objective_case cases[] = {
+	{"lr", LR, -1},
+	{"lr_bias", LR, 1},
+	{"svc", SVC, -1},
+	{"svc_bias", SVC, 1},
+};
+
+class objective_test : public testing::TestWithParam<objective_case> {
+protected:
+	objective_test() : data(small_problem(GetParam().bias)), obj(make_objective(GetParam().k, data.prob))
+	{
+	}
+
+	// A point whose margins all lie well away from 1, where the L2-loss
+	// objective is twice differentiable.
+	std::vector<double> point() const
+	{
+		std::vector<double> w = {0.3, -0.7, 0.5, 0.2};
+		w.resize(data.prob.n);
+		for (int i = 0; i < data.prob.l; i++)
+			EXPECT_GT(std::fabs(data.y[i] * row_dot(w, data.prob.x[i]) - 1), 1e-2);
+		return w;
+	}
+
+	owned_problem data;
+	std::unique_ptr<function> obj;
+};
+
+TEST_P(objective_test, ValueFollowsDefinition)
+{
+	const std::vector<double> zero(data.prob.n, 0.0);
+	for (const auto &w : {zero, point()})
+		EXPECT_NEAR(obj->fun(w.data()), definition(GetParam().k, data.prob, w), 1e-12);
+}
+
+TEST_P(objective_test, GradientMatchesFiniteDifferences)
+{
+	const std::vector<double> w = point();
+	const std::vector<double> g = gradient(*obj, w);
+	const double h = 1e-6;
+	for (int j = 0; j < data.prob.n; j++) {
+		std::vector<double> e(data.prob.n, 0.0);
+		e[j] = 1;
+		const double fd = (obj->fun(shifted(w, e, h).data()) - obj->fun(shifted(w, e, -h).data())) / (2 * h);
+		EXPECT_NEAR(g[j], fd, 1e-7) << "variable " << j;
+	}
+}
+
+TEST_P(objective_test, HvMatchesFiniteDifferencesOfGradient)
+{
+	const std::vector<double> w = point();
+	const std::vector<double> s = {0.4, 1.0, -0.6, 0.9};
+	std::vector<double> dir(s.begin(), s.begin() + data.prob.n);
+	gradient(*obj, w);
+	std::vector<double> Hs(data.prob.n);
+	obj->Hv(dir.data(), Hs.data());
+
+	const double h = 1e-5;
+	const std::vector<double> g_plus = gradient(*obj, shifted(w, dir, h));
+	const std::vector<double> g_minus = gradient(*obj, shifted(w, dir, -h));
+	for (int j = 0; j < data.prob.n; j++)
+		EXPECT_NEAR(Hs[j], (g_plus[j] - g_minus[j]) / (2 * h), 1e-7) << "variable " << j;
+}
+
+// Hv must use the curvature of the last grad, not of a later fun.
+TEST_P(objective_test, HvIgnoresFunAtAnotherPoint)
+{
+	const std::vector<double> w = point();
+	const std::vector<double> dir(data.prob.n, 1.0);
+	std::vector<double> before(data.prob.n), after(data.prob.n);
+	gradient(*obj, w);
+	obj->Hv(dir.data(), before.data());
+	obj->fun(shifted(w, dir, 3.0).data());
+	obj->Hv(dir.data(), after.data());
+	EXPECT_EQ(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(objectives, objective_test, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<objective_case> &c) { return c.param.name; });
+
+// With one variable and no bias, the logistic objective is the loss alone;
+// margins of +1000 and -1000 neither overflow nor lose the linear part.
+TEST(l2r_lr_fun, ExtremeMarginsStayFinite)
+{
+	const owned_problem data({{1.0}, {1.0}}, {+1, -1});
+	l2r_lr_fun obj(&data.prob, cost_pos, cost_neg);
+	const double w = 1000;
+	double g = 0, Hs = 0;
+	const double s = 1;
+	EXPECT_DOUBLE_EQ(obj.fun(&w), 1000 * cost_neg);
+	obj.grad(&w, &g);
+	EXPECT_DOUBLE_EQ(g, cost_neg);
+	obj.Hv(&s, &Hs);
+	EXPECT_EQ(Hs, 0.0);
+}
+
+// An instance with margin exactly 1 is not active: it adds nothing to f,
+// the gradient or Hv, so with no other active instance g = w and Hs = s.
+TEST(l2r_l2_svc_fun, MarginOfExactlyOneIsInactive)
+{
+	const owned_problem data({{1.0, 0.0}, {0.0, -2.0}, {3.0, 0.0}}, {+1, -1, +1});
+	l2r_l2_svc_fun obj(&data.prob, cost_pos, cost_neg);
+	const std::vector<double> w = {1.0, 0.5}; // margins 1, 1 and 3
+	const std::vector<double> s = {0.25, -4.0};
+	EXPECT_EQ(obj.fun(w.data()), 0.5 * (1.0 + 0.25));
+	EXPECT_EQ(gradient(obj, w), w);
+	std::vector<double> Hs(2);
+	obj.Hv(s.data(), Hs.data());
+	EXPECT_EQ(Hs, s);
+}
+
+} // namespace

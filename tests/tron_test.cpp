@@ -1,0 +1,209 @@
+// The trust-region optimizer on small hand-written objectives whose every
+// call it can watch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "tron.h"
+
+namespace {
+
+// f(w) = sum_j (0.5 a_j w_j^2 - b_j w_j).  It records the points of fun,
+// checks that grad directly follows fun at the same point, counts the
+// Hessian products, and can spoil the value of one fun call to force a
+// rejected trial.
+class quadratic : public function {
+public:
+	quadratic(std::vector<double> a_, std::vector<double> b_, int spoiled_call = 0)
+		: a(std::move(a_)), b(std::move(b_)), spoiled(spoiled_call)
+	{
+	}
+
+	double fun(const double *w) override
+	{
+		points.emplace_back(w, w + a.size());
+		fresh = true;
+		double f = 0;
+		for (size_t j = 0; j < a.size(); j++)
+			f += 0.5 * a[j] * w[j] * w[j] - b[j] * w[j];
+		return (int)points.size() == spoiled ? f + 1e3 : f;
+	}
+
+	void grad(const double *w, double *g) override
+	{
+		EXPECT_TRUE(fresh && std::equal(w, w + a.size(), points.back().begin()))
+			<< "grad without fun at the same point";
+		fresh = false;
+		grad_calls++;
+		for (size_t j = 0; j < a.size(); j++)
+			g[j] = a[j] * w[j] - b[j];
+	}
+
+	void Hv(const double *s, double *Hs) override
+	{
+		hv_calls++;
+		for (size_t j = 0; j < a.size(); j++)
+			Hs[j] = a[j] * s[j];
+	}
+
+	int get_nr_variable(void) override { return (int)a.size(); }
+
+	double gradient_norm(const double *w) const
+	{
+		double sq = 0;
+		for (size_t j = 0; j < a.size(); j++)
+			sq += (a[j] * w[j] - b[j]) * (a[j] * w[j] - b[j]);
+		return std::sqrt(sq);
+	}
+
+	std::vector<double> a, b;
+	int spoiled;
+	std::vector<std::vector<double>> points;
+	bool fresh = false;
+	int grad_calls = 0;
+	int hv_calls = 0;
+};
+
+struct progress_line {
+	int iter;
+	double act, pre, delta, f, gnorm;
+	int cg;
+};
+
+std::vector<progress_line> progress_lines(const std::string &text)
+{
+	std::vector<progress_line> lines;
+	size_t pos = 0;
+	while ((pos = text.find("iter ", pos)) != std::string::npos) {
+		progress_line p{};
+		EXPECT_EQ(sscanf(text.c_str() + pos, "iter %d act %le pre %le delta %le f %le |g| %le CG %d",
+		                 &p.iter, &p.act, &p.pre, &p.delta, &p.f, &p.gnorm, &p.cg),
+		          7);
+		lines.push_back(p);
+		pos++;
+	}
+	return lines;
+}
+
+double norm(const std::vector<double> &v)
+{
+	double sq = 0;
+	for (const double x : v)
+		sq += x * x;
+	return std::sqrt(sq);
+}
+
+std::string run(quadratic &q, std::vector<double> &w, double eps, int max_iter)
+{
+	const print_capture capture;
+	TRON optimizer(&q, eps, max_iter);
+	optimizer.set_print_string(&print_capture::append);
+	optimizer.tron(w.data());
+	return print_capture::text();
+}
+
+struct quiet_case {
+	const char *name;
+	std::vector<double> b;
+	double eps;
+};
+
+void PrintTo(const quiet_case &c, std::ostream *os) { *os << c.name; }
+
+class quiet_start : public testing::TestWithParam<quiet_case> {};
+
+// Whatever w held on entry, a start that already meets the stopping rule
+// returns w = 0 without a trial and without a word.
+TEST_P(quiet_start, ReturnsZeroSilently)
+{
+	quadratic q({1.0, 2.0}, GetParam().b);
+	std::vector<double> w = {5.0, -3.0};
+	EXPECT_EQ(run(q, w, GetParam().eps, 1000), "");
+	EXPECT_EQ(w, std::vector<double>(2, 0.0));
+	EXPECT_EQ(q.points.size(), 1u);
+	EXPECT_EQ(q.hv_calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(tron, quiet_start,
+                         testing::Values(quiet_case{"zero_gradient", {0.0, 0.0}, 0.1},
+                                         quiet_case{"eps_one", {1.0, 1.0}, 1.0}),
+                         [](const testing::TestParamInfo<quiet_case> &c) { return c.param.name; });
+
+TEST(tron, ConvergesToStoppingRule)
+{
+	quadratic q({1.0, 3.0, 10.0}, {1.0, -2.0, 0.5});
+	std::vector<double> w(3);
+	const double eps = 1e-6;
+	const std::vector<progress_line> lines = progress_lines(run(q, w, eps, 1000));
+	EXPECT_LE(q.gradient_norm(w.data()), eps * norm(q.b));
+	ASSERT_FALSE(lines.empty());
+	int cg_total = 0;
+	for (const progress_line &p : lines)
+		cg_total += p.cg;
+	EXPECT_EQ(cg_total, q.hv_calls);
+}
+
+// The first trial is spoiled: its line is printed, the next trial is again
+// iteration 1 and still counts as the single allowed iteration.  Both lines
+// report f and |g| of the start.
+TEST(tron, RejectedTrialKeepsIterationNumber)
+{
+	quadratic q({1.0, 2.0}, {1.0, 1.0}, 2);
+	std::vector<double> w(2);
+	const std::vector<progress_line> lines = progress_lines(run(q, w, 1e-9, 1));
+	ASSERT_EQ(lines.size(), 2u);
+	for (const progress_line &p : lines) {
+		EXPECT_EQ(p.iter, 1);
+		EXPECT_EQ(p.f, 0.0);
+		EXPECT_NEAR(p.gnorm, std::sqrt(2.0), 1e-3);
+	}
+	EXPECT_LT(lines[0].act, 0);
+	EXPECT_GT(lines[1].act, 0);
+	EXPECT_EQ(q.grad_calls, 2);
+	EXPECT_EQ(w, q.points.back());
+	// The rejection at least halves the radius, and the next trial stays
+	// inside it (to the four digits printed).
+	EXPECT_LE(lines[0].delta, 0.5 * norm(q.points[1]) * (1 + 1e-3));
+	EXPECT_LE(norm(q.points[2]), lines[0].delta * (1 + 1e-3));
+}
+
+// The Newton step of a stiff quadratic lies well inside the first radius
+// |g(0)|.  The radius is first clipped to the step length; the model is
+// exact, so the update keeps it there instead of going back to |g(0)|.
+TEST(tron, FirstRadiusIsClippedToStep)
+{
+	quadratic q({10.0, 20.0}, {1.0, 1.0});
+	std::vector<double> w(2);
+	const std::vector<progress_line> lines = progress_lines(run(q, w, 1e-6, 1000));
+	ASSERT_EQ(lines.size(), 1u);
+	ASSERT_EQ(q.points.size(), 2u);
+	EXPECT_NEAR(lines[0].delta, norm(q.points[1]), 1e-3 * norm(q.points[1]));
+	EXPECT_LT(norm(q.points[1]), 0.5 * norm(q.b));
+}
+
+// With curvature 0.01 the Newton step is a hundred times the first radius
+// |g(0)|: CG stops on the boundary, and the trial point lies at that radius.
+TEST(tron, BoundaryStepHasNormDelta)
+{
+	quadratic q({0.01, 0.02}, {1.0, 1.0});
+	std::vector<double> w(2);
+	const std::string text = run(q, w, 1e-9, 1);
+	EXPECT_EQ(text.rfind("cg reaches trust region boundary\niter  1 act ", 0), 0u) << text;
+	ASSERT_GE(q.points.size(), 2u);
+	EXPECT_NEAR(norm(q.points[1]), norm(q.b), 1e-12);
+}
+
+TEST(tron, PrintsToStandardOutputByDefault)
+{
+	quadratic q({1.0}, {1.0});
+	std::vector<double> w(1);
+	testing::internal::CaptureStdout();
+	TRON(&q, 1e-9, 1).tron(w.data());
+	EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("iter  1 act ", 0), 0u);
+}
+
+} // namespace
