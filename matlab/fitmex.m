@@ -1,0 +1,42 @@
+% FITMEX  Train a linear classifier on sparse data.
+%
+%   model = fitmex(training_label_vector, training_instance_matrix)
+%   model = fitmex(training_label_vector, training_instance_matrix, 'options')
+%   model = fitmex(training_label_vector, training_instance_matrix, 'options', 'col')
+%   accuracy = fitmex(..., '-v n ...')
+%
+%   training_label_vector    double column vector, one integer label per
+%                            instance (values are truncated toward zero)
+%   training_instance_matrix sparse double matrix, one instance per row,
+%                            or one instance per column with 'col'
+%
+%   Options (separated by spaces):
+%     -s type    solver type (default 1)
+%                  0 -- L2-regularized logistic regression
+%                  1 -- L2-regularized L2-loss support vector classification (dual)
+%                  2 -- L2-regularized L2-loss support vector classification (primal)
+%                  3 -- L2-regularized L1-loss support vector classification (dual)
+%                  4 -- multi-class support vector classification by Crammer and Singer
+%                  5 -- L1-regularized L2-loss support vector classification
+%                  6 -- L1-regularized logistic regression
+%     -c cost    the parameter C (default 1)
+%     -e epsilon tolerance of the termination criterion
+%                (default 0.01 for types 0, 2, 5, 6; 0.1 for types 1, 3, 4)
+%     -B bias    if bias >= 0, every instance x becomes [x; bias] (default -1)
+%     -wi weight multiply C by weight for class i (may be repeated)
+%     -v n       n-fold cross-validation (n >= 2): returns the accuracy in percent
+%     -q         quiet: no solver progress for this call
+%
+%   Output: a structure with the fields
+%     Parameters  the solver type
+%     nr_class    the number of classes
+%     nr_feature  the number of features (the bias not counted)
+%     bias        the bias (negative: none)
+%     Label       the class labels, in order of first appearance
+%     w           the weights: one row per class (one row for two classes,
+%                 except with solver type 4), one column per feature and a
+%                 last column for the bias
+%   or, with -v, the cross-validation accuracy; [] on any error, after a
+%   message.  Use scoremex to predict with the model.
+%
+%   See also SCOREMEX.

@@ -1,0 +1,28 @@
+% SCOREMEX  Predict with a linear classifier trained by fitmex.
+%
+%   [predicted_label, accuracy, decision_values] = scoremex(testing_label_vector, testing_instance_matrix, model)
+%   [...] = scoremex(testing_label_vector, testing_instance_matrix, model, 'options')
+%   [...] = scoremex(testing_label_vector, testing_instance_matrix, model, 'options', 'col')
+%
+%   testing_label_vector    double column vector, one true label per instance
+%   testing_instance_matrix sparse double matrix, one instance per row, or
+%                           one instance per column with 'col'; features
+%                           beyond those of the model are ignored
+%   model                   the structure returned by fitmex
+%
+%   Options:
+%     -b 1   probability estimates instead of decision values (models of
+%            solver types 0 and 6 only; default 0)
+%
+%   Outputs:
+%     predicted_label  the predicted label of each instance
+%     accuracy         the percentage of instances predicted correctly
+%                      (also printed)
+%     decision_values  one row per instance: the decision values (one
+%                      column for a two-class model, except with solver
+%                      type 4, else one per class in the order of
+%                      model.Label), or with -b 1 the probability of each
+%                      class in that order
+%   On any error all outputs are [], after a message.
+%
+%   See also FITMEX.
