@@ -1,0 +1,127 @@
+// L1-regularized L2-loss SVC (L1R_L2LOSS_SVC):
+//   min_w sum_j |w_j| + sum_i C_i max(0, 1 - y_i w'x_i)^2,
+// by coordinate descent on the column problem.  The column values are
+// rewritten in place to u_ij = y_i x_ij, so that the slack
+// b_i = 1 - w'u_i moves by -d u_ij when w_j moves by d.
+#include <algorithm>
+#include <vector>
+
+#include "l1r_pass.h"
+
+namespace {
+
+class l2_svc_loss : public l1r_loss {
+public:
+	l2_svc_loss(problem &cols, double cost_pos, double cost_neg)
+		: cols_(cols), cost_by_sign_{cost_neg, 0, cost_pos}, sign_(cols.l),
+		  slack_(cols.l, 1.0), curv_bound_(cols.n, 0.0)
+	{
+		for (int i = 0; i < cols.l; i++)
+			sign_[i] = cols.y[i] > 0 ? +1 : -1;
+		for (int j = 0; j < cols.n; j++)
+			for (feature_node *x = cols.x[j]; x->index != -1; x++) {
+				const int i = x->index - 1;
+				curv_bound_[j] += cost(i) * x->value * x->value;
+				x->value *= sign_[i];
+			}
+	}
+
+	bool penalized(int) const override { return true; }
+
+	l1r_derivatives derivatives(int j) override
+	{
+		double G = 0, H = 0;
+		for (const feature_node *x = cols_.x[j]; x->index != -1; x++) {
+			const int i = x->index - 1;
+			if (slack_[i] > 0) {
+				const double t = cost(i) * x->value;
+				G -= t * slack_[i];
+				H += t * x->value;
+			}
+		}
+		G_ = 2 * G;
+		return {G_, std::max(2 * H, 1.0e-12)};
+	}
+
+	double newton_step(int, const l1r_derivatives &der, double w_j) const override
+	{
+		return soft_threshold_step(der.G, der.H, w_j);
+	}
+
+	bool try_step(int j, double d, double cond, int trial) override
+	{
+		if (trial == 0)
+			applied_ = 0;
+		// curv_bound d^2 + G d bounds the change of the loss from above, so
+		// this accepts many steps without summing the loss.
+		if (curv_bound_[j] * d * d + G_ * d + cond <= 0) {
+			shift_slack(j, d);
+			return true;
+		}
+		if (trial == 0)
+			loss_before_ = column_loss(j);
+		shift_slack(j, d);
+		return cond + column_loss(j) - loss_before_ <= 0;
+	}
+
+	void rebuild(const double *w) override
+	{
+		std::fill(slack_.begin(), slack_.end(), 1.0);
+		for (int j = 0; j < cols_.n; j++)
+			if (w[j] != 0)
+				for (const feature_node *x = cols_.x[j]; x->index != -1; x++)
+					slack_[x->index - 1] -= w[j] * x->value;
+	}
+
+	double loss_value() const override
+	{
+		double v = 0;
+		for (int i = 0; i < cols_.l; i++)
+			if (slack_[i] > 0)
+				v += cost(i) * slack_[i] * slack_[i];
+		return v;
+	}
+
+private:
+	double cost(int i) const { return cost_by_sign_[sign_[i] + 1]; }
+
+	// Moves the slacks of column j from the step applied so far to d.
+	void shift_slack(int j, double d)
+	{
+		const double d_diff = applied_ - d;
+		for (const feature_node *x = cols_.x[j]; x->index != -1; x++)
+			slack_[x->index - 1] += d_diff * x->value;
+		applied_ = d;
+	}
+
+	// The loss of the instances of column j.
+	double column_loss(int j) const
+	{
+		double v = 0;
+		for (const feature_node *x = cols_.x[j]; x->index != -1; x++) {
+			const int i = x->index - 1;
+			if (slack_[i] > 0)
+				v += cost(i) * slack_[i] * slack_[i];
+		}
+		return v;
+	}
+
+	problem &cols_;
+	const double cost_by_sign_[3]; // by sign + 1
+	std::vector<signed char> sign_;
+	std::vector<double> slack_;      // 1 - w'u_i
+	std::vector<double> curv_bound_; // sum over column j of C_i x_ij^2
+	// The line search of the current column.
+	double G_ = 0;
+	double applied_ = 0;     // trial step the slacks currently follow
+	double loss_before_ = 0; // column loss before the search
+};
+
+} // namespace
+
+void solve_l1r_l2_svc(problem *col_prob, double *w, double tol, double cost_pos,
+                      double cost_neg)
+{
+	l2_svc_loss loss(*col_prob, cost_pos, cost_neg);
+	l1r_coordinate_descent(loss, col_prob->n, col_prob->l, w, tol);
+}

@@ -1,0 +1,158 @@
+// L1-regularized logistic regression (L1R_LR):
+//   min_w sum_{j < n-1} |w_j| + sum_i C_i log(1 + exp(-y_i w'x_i)),
+// by coordinate descent on the column problem.  The last weight is an
+// unpenalized intercept.  exp(w'x_i) is cached per instance, so the
+// derivatives need no exponentials.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "l1r_pass.h"
+
+namespace {
+
+const double max_step = 10;
+
+class logistic_loss : public l1r_loss {
+public:
+	logistic_loss(const problem &cols, double cost_pos, double cost_neg)
+		: cols_(cols), cost_by_sign_{cost_neg, 0, cost_pos}, sign_(cols.l),
+		  exp_score_(cols.l, 1.0), trial_exp_score_(cols.l), col_max_(cols.n, 0.0),
+		  col_cost_sum_(cols.n, 0.0), col_neg_sum_(cols.n, 0.0), col_pos_sum_(cols.n, 0.0)
+	{
+		for (int i = 0; i < cols.l; i++)
+			sign_[i] = cols.y[i] > 0 ? +1 : -1;
+		double min_value = 0;
+		for (int j = 0; j < cols.n; j++)
+			for (const feature_node *x = cols.x[j]; x->index != -1; x++) {
+				const int i = x->index - 1;
+				min_value = std::min(min_value, x->value);
+				col_max_[j] = std::max(col_max_[j], x->value);
+				col_cost_sum_[j] += cost(i);
+				(sign_[i] == -1 ? col_neg_sum_ : col_pos_sum_)[j] += cost(i) * x->value;
+			}
+		all_nonneg_ = min_value >= 0;
+	}
+
+	bool penalized(int j) const override { return j != cols_.n - 1; }
+
+	l1r_derivatives derivatives(int j) override
+	{
+		double A = 0, B = 0, H = 0;
+		for (const feature_node *x = cols_.x[j]; x->index != -1; x++) {
+			const int i = x->index - 1;
+			const double e = exp_score_[i];
+			const double t = x->value / (e + 1);
+			const double q = cost(i) * t;
+			const double r = e * q;
+			B += q;
+			A += r;
+			H += t * r;
+		}
+		A_ = A;
+		B_ = B;
+		return {col_neg_sum_[j] - B, H};
+	}
+
+	double newton_step(int j, const l1r_derivatives &der, double w_j) const override
+	{
+		double d;
+		if (penalized(j))
+			d = soft_threshold_step(der.G, der.H, w_j);
+		else
+			// Without curvature (no entries, or only zero values) -G/H is
+			// 0/0; the weight then has no effect on the loss and stays.
+			d = der.H > 0 ? -der.G / der.H : 0;
+		return d > -max_step ? std::min(d, max_step) : -max_step;
+	}
+
+	bool try_step(int j, double d, double cond, int) override
+	{
+		if (all_nonneg_ && approximately_decreases(j, d, cond)) {
+			for (const feature_node *x = cols_.x[j]; x->index != -1; x++)
+				exp_score_[x->index - 1] *= exp(d * x->value);
+			return true;
+		}
+		return exactly_decreases(j, d, cond);
+	}
+
+	void rebuild(const double *w) override
+	{
+		std::fill(exp_score_.begin(), exp_score_.end(), 0.0);
+		for (int j = 0; j < cols_.n; j++)
+			if (w[j] != 0)
+				for (const feature_node *x = cols_.x[j]; x->index != -1; x++)
+					exp_score_[x->index - 1] += w[j] * x->value;
+		for (double &e : exp_score_)
+			e = exp(e);
+	}
+
+	double loss_value() const override
+	{
+		double v = 0;
+		for (int i = 0; i < cols_.l; i++)
+			v += sign_[i] == 1 ? cost(i) * log(1 / exp_score_[i] + 1)
+			                   : cost(i) * log(1 + exp_score_[i]);
+		return v;
+	}
+
+private:
+	double cost(int i) const { return cost_by_sign_[sign_[i] + 1]; }
+
+	// Two upper bounds on the change of the loss, valid only when no value
+	// is negative; either one at or below zero accepts the step without
+	// visiting the column's entries.
+	bool approximately_decreases(int j, double d, double cond) const
+	{
+		const double x_max = col_max_[j];
+		const double cost_sum = col_cost_sum_[j];
+		const double z = exp(d * x_max);
+		const double a1 = cost_sum * log(1 + (z - 1) * A_ / x_max / cost_sum) + cond -
+		                  d * col_pos_sum_[j];
+		const double a2 = cost_sum * log(1 + (1 / z - 1) * B_ / x_max / cost_sum) + cond +
+		                  d * col_neg_sum_[j];
+		return std::min(a1, a2) <= 0;
+	}
+
+	// The trial scores go to scratch so that a rejected step needs no undo.
+	bool exactly_decreases(int j, double d, double cond)
+	{
+		cond += d * col_neg_sum_[j];
+		size_t p = 0;
+		for (const feature_node *x = cols_.x[j]; x->index != -1; x++, p++) {
+			const double f = exp(d * x->value);
+			const double e = exp_score_[x->index - 1] * f;
+			trial_exp_score_[p] = e;
+			cond += cost(x->index - 1) * log((1 + e) / (e + f));
+		}
+		if (cond > 0)
+			return false;
+		p = 0;
+		for (const feature_node *x = cols_.x[j]; x->index != -1; x++, p++)
+			exp_score_[x->index - 1] = trial_exp_score_[p];
+		return true;
+	}
+
+	const problem &cols_;
+	const double cost_by_sign_[3]; // by sign + 1
+	std::vector<signed char> sign_;
+	std::vector<double> exp_score_;       // exp(w'x_i)
+	std::vector<double> trial_exp_score_; // by position within a column
+	std::vector<double> col_max_;         // largest value of each column, at least 0
+	std::vector<double> col_cost_sum_;    // sum of C_i over each column
+	std::vector<double> col_neg_sum_;     // sum of C_i x_ij over instances labelled -1
+	std::vector<double> col_pos_sum_;     // sum of C_i x_ij over instances labelled +1
+	bool all_nonneg_ = true;
+	// The derivative sums of the current column, for the approximate test.
+	double A_ = 0;
+	double B_ = 0;
+};
+
+} // namespace
+
+void solve_l1r_lr(const problem *col_prob, double *w, double tol, double cost_pos,
+                  double cost_neg)
+{
+	logistic_loss loss(*col_prob, cost_pos, cost_neg);
+	l1r_coordinate_descent(loss, col_prob->n, col_prob->l, w, tol);
+}

@@ -1,0 +1,401 @@
+// L1-regularized L2-loss SVC (type 5) and logistic regression (type 6):
+// the returned weights are checked against the optimality conditions of
+// their objective, computed here from the rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fixtures.h"
+#include "l1r_pass.h"
+#include "linear_internal.h"
+
+namespace {
+
+// Which label stands for +1 in a two-class sub-problem, and the costs.
+struct task {
+	int positive;
+	double cost_pos, cost_neg;
+};
+
+bool penalized(int type, int j, int n)
+{
+	return type != L1R_LR || j != n - 1;
+}
+
+// The loss derivative along every weight and the objective at w.
+struct evaluation {
+	std::vector<double> G;
+	double objective;
+};
+
+evaluation evaluate(const problem &prob, int type, const task &t, const std::vector<double> &w)
+{
+	evaluation e{std::vector<double>(prob.n, 0.0), 0};
+	for (int i = 0; i < prob.l; i++) {
+		const double s = prob.y[i] == t.positive ? 1 : -1;
+		const double C = s > 0 ? t.cost_pos : t.cost_neg;
+		const double m = s * row_dot(w, prob.x[i]);
+		double loss, slope; // loss of the instance and its derivative in m
+		if (type == L1R_L2LOSS_SVC) {
+			const double b = std::max(0.0, 1 - m);
+			loss = b * b;
+			slope = -2 * b;
+		} else {
+			loss = log1p(exp(-m));
+			slope = -1 / (1 + exp(m));
+		}
+		e.objective += C * loss;
+		for (const feature_node *x = prob.x[i]; x->index != -1; x++)
+			e.G[x->index - 1] += C * slope * s * x->value;
+	}
+	for (int j = 0; j < prob.n; j++)
+		if (penalized(type, j, prob.n))
+			e.objective += fabs(w[j]);
+	return e;
+}
+
+// Zero weights have G in [-1, 1], others G = -sign(w_j), an unpenalized
+// weight G = 0.
+void expect_optimal(int type, const std::vector<double> &w, const std::vector<double> &G,
+                    double tol)
+{
+	const int n = (int)w.size();
+	for (int j = 0; j < n; j++) {
+		SCOPED_TRACE("weight " + std::to_string(j) + " = " + std::to_string(w[j]));
+		ASSERT_TRUE(std::isfinite(w[j]));
+		if (!penalized(type, j, n))
+			EXPECT_NEAR(G[j], 0, tol);
+		else if (w[j] == 0)
+			EXPECT_LE(fabs(G[j]), 1 + tol);
+		else
+			EXPECT_NEAR(G[j], w[j] > 0 ? -1 : 1, tol);
+	}
+}
+
+std::vector<double> printed_numbers(const std::string &text, const std::string &key)
+{
+	std::vector<double> values;
+	for (size_t p = text.find(key); p != std::string::npos; p = text.find(key, p + 1))
+		values.push_back(strtod(text.c_str() + p + key.size(), nullptr));
+	return values;
+}
+
+// A model trained with rand seeded as the training entry seeds it, and
+// the progress text of the training.
+struct trained_model {
+	model *m;
+	std::string text;
+
+	trained_model(const problem &prob, const parameter &param)
+	{
+		srand(1);
+		const print_capture capture;
+		m = train(&prob, &param);
+		text = print_capture::text();
+	}
+	~trained_model() { free_and_destroy_model(&m); }
+	trained_model(const trained_model &) = delete;
+	trained_model &operator=(const trained_model &) = delete;
+
+	std::vector<double> column(int k) const
+	{
+		const int R = weight_rows(m), K = weight_columns(m);
+		std::vector<double> w(R);
+		for (int j = 0; j < R; j++)
+			w[j] = m->w[(size_t)j * K + k];
+		return w;
+	}
+
+	// The sub-problem of column k, with cost(label) the cost of a class.
+	template <class Cost> task task_of(int k, Cost cost) const
+	{
+		if (m->nr_class == 2)
+			return {m->label[0], cost(m->label[0]), cost(m->label[1])};
+		return {m->label[k], cost(m->label[k]), m->param.C};
+	}
+};
+
+// Random rows in which feature 2 never occurs; the label shows in one
+// feature per class, blurred by the others.
+owned_problem random_problem(const std::vector<int> &classes, uint32_t seed, bool nonneg,
+                             double bias, int l = 40, int n_features = 6)
+{
+	std::mt19937 gen(seed);
+	std::uniform_real_distribution<double> unit(0, 1);
+	std::vector<std::vector<double>> dense(l, std::vector<double>(n_features, 0));
+	std::vector<int> labels(l);
+	for (int i = 0; i < l; i++) {
+		const int c = (int)(gen() % classes.size());
+		labels[i] = classes[c];
+		for (int j = 0; j < n_features; j++)
+			if (j != 1 && unit(gen) < 0.6)
+				dense[i][j] = nonneg ? 2 * unit(gen) : 2 * unit(gen) - 1;
+		dense[i][c == 0 ? 0 : c + 1] += 1;
+	}
+	return owned_problem(dense, labels, bias);
+}
+
+TEST(L1rSolvers, MeetTheOptimalityConditionsAndPrintTheirObjective)
+{
+	const struct {
+		int type;
+		double bias;
+		bool nonneg; // lets the logistic solver use its approximate test
+		double C;
+		std::vector<int> classes;
+		int weighted_label; // 0: no class weighted
+		double factor;
+	} cases[] = {
+		{L1R_L2LOSS_SVC, -1, false, 1, {1, -1}, 0, 1},
+		{L1R_L2LOSS_SVC, 1, true, 0.5, {1, -1}, -1, 3},
+		{L1R_L2LOSS_SVC, 1, false, 2, {1, 2, 3}, 2, 0.5},
+		{L1R_LR, -1, true, 1, {1, -1}, 0, 1},
+		{L1R_LR, -1, false, 2, {1, -1}, 1, 2},
+		{L1R_LR, 1, true, 1, {1, 2, 3}, 3, 4},
+		{L1R_LR, 1, false, 0.5, {1, 2, 3}, 0, 1},
+	};
+	uint32_t seed = 1;
+	for (const auto &c : cases) {
+		SCOPED_TRACE("solver " + std::to_string(c.type) + " bias " + std::to_string(c.bias) +
+		             " classes " + std::to_string(c.classes.size()) + " seed " +
+		             std::to_string(seed));
+		const owned_problem data = random_problem(c.classes, seed++, c.nonneg, c.bias);
+		int weight_label[] = {c.weighted_label};
+		double weight[] = {c.factor};
+		parameter param = make_param(c.type, c.C, 1e-8);
+		param.nr_weight = c.weighted_label != 0;
+		param.weight_label = weight_label;
+		param.weight = weight;
+		const trained_model t(data.prob, param);
+		const auto cost = [&](int label) {
+			return label == c.weighted_label ? c.C * c.factor : c.C;
+		};
+
+		const std::vector<double> objectives = printed_numbers(t.text, "Objective value = ");
+		const std::vector<double> nonzeros = printed_numbers(t.text, "#nonzeros/#features = ");
+		const int K = weight_columns(t.m);
+		ASSERT_EQ(objectives.size(), (size_t)K);
+		ASSERT_EQ(nonzeros.size(), (size_t)K);
+		EXPECT_EQ(t.text.find("WARNING"), std::string::npos);
+		for (int k = 0; k < K; k++) {
+			const std::vector<double> w = t.column(k);
+			const evaluation e = evaluate(data.prob, c.type, t.task_of(k, cost), w);
+			expect_optimal(c.type, w, e.G, 1e-5);
+			EXPECT_EQ(w[1], 0.0) << "the feature that never occurs";
+			EXPECT_NEAR(objectives[k], e.objective, 1e-6);
+			int nnz = 0;
+			for (int j = 0; j < data.prob.n; j++)
+				nnz += penalized(c.type, j, data.prob.n) && w[j] != 0;
+			EXPECT_EQ(nonzeros[k], nnz);
+		}
+	}
+}
+
+TEST(L1rLogistic, OneNegativeValueGivesTheMirroredOptimum)
+{
+	// Feature 1 occurs in one instance only; negating that value turns the
+	// approximate line-search test off and mirrors the optimal w_1.
+	std::vector<std::vector<double>> dense = {
+		{3, 0.5, 1, 0}, {0, 1, 0.5, 1}, {0, 0.2, 0, 2}, {0, 2, 1, 0.5},
+		{0, 0, 1.5, 1}, {0, 1, 1, 1},   {0, 0.5, 2, 0}, {0, 1.5, 0, 0.3},
+	};
+	const std::vector<int> labels = {-1, 1, -1, 1, -1, 1, 1, -1};
+	const owned_problem plain(dense, labels);
+	dense[0][0] = -3;
+	const owned_problem negated(dense, labels);
+	const parameter param = make_param(L1R_LR, 1, 1e-8);
+	const trained_model a(plain.prob, param), b(negated.prob, param);
+
+	const std::vector<double> wa = a.column(0), wb = b.column(0);
+	ASSERT_NE(wa[0], 0.0);
+	EXPECT_NEAR(wb[0], -wa[0], 1e-6);
+	for (int j = 1; j < 4; j++)
+		EXPECT_NEAR(wb[j], wa[j], 1e-6) << "weight " << j;
+	const task t{-1, 1, 1};
+	expect_optimal(L1R_LR, wb, evaluate(negated.prob, L1R_LR, t, wb).G, 1e-6);
+}
+
+TEST(L1rLogistic, SingleColumnIsTheUnpenalizedLogOdds)
+{
+	// With one feature of value 1, F(w) = 3 cp log(1 + e^-w) + cn log(1 + e^w)
+	// is least at e^w = 3 cp / cn.
+	const owned_problem data({{1}, {1}, {1}, {1}}, {1, 1, -1, 1});
+	const struct {
+		double C, neg_factor;
+	} cases[] = {{1, 1}, {0.5, 2}, {2, 0.25}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE("C " + std::to_string(c.C) + " factor " + std::to_string(c.neg_factor));
+		int weight_label[] = {-1};
+		double weight[] = {c.neg_factor};
+		parameter param = make_param(L1R_LR, c.C, 1e-8);
+		param.nr_weight = 1;
+		param.weight_label = weight_label;
+		param.weight = weight;
+		const trained_model t(data.prob, param);
+
+		const double cp = c.C, cn = c.C * c.neg_factor;
+		const double w = log(3 * cp / cn);
+		EXPECT_NEAR(t.m->w[0], w, 1e-8);
+		char summary[128];
+		snprintf(summary, sizeof summary, "Objective value = %lf\n#nonzeros/#features = 0/1\n",
+		         3 * cp * log1p(exp(-w)) + cn * log1p(exp(w)));
+		const std::string tail = summary;
+		ASSERT_GE(t.text.size(), tail.size());
+		EXPECT_EQ(t.text.substr(t.text.size() - tail.size()), tail);
+	}
+}
+
+TEST(L1rSolvers, WithoutFeaturesOnePassLeavesEverySlack)
+{
+	const owned_problem data({{}, {}, {}, {}, {}}, {1, 1, -1, -1, -1});
+	const struct {
+		int type;
+		double objective; // 5 C for the slacks of 1, 5 C log 2 for scores of 0
+	} cases[] = {{L1R_L2LOSS_SVC, 10}, {L1R_LR, 10 * log(2.0)}};
+	for (const auto &c : cases) {
+		const trained_model t(data.prob, make_param(c.type, 2, 0.1));
+		char expected[128];
+		snprintf(expected, sizeof expected,
+		         "\noptimization finished, #iter = 1\nObjective value = %lf\n"
+		         "#nonzeros/#features = 0/0\n",
+		         c.objective);
+		EXPECT_EQ(t.text, expected) << "solver " << c.type;
+	}
+}
+
+TEST(L1rSolvers, StopAfterAThousandPassesWithAWarning)
+{
+	// A negative tolerance can never be met.
+	const owned_problem data = random_problem({1, -1}, 7, true, 1, 12, 3);
+	for (const int type : {L1R_L2LOSS_SVC, L1R_LR}) {
+		problem cols{};
+		feature_node *nodes = nullptr;
+		transpose(&data.prob, &nodes, &cols);
+		std::vector<double> w(cols.n);
+		srand(1);
+		const print_capture capture;
+		if (type == L1R_L2LOSS_SVC)
+			solve_l1r_l2_svc(&cols, w.data(), -1, 1, 1);
+		else
+			solve_l1r_lr(&cols, w.data(), -1, 1, 1);
+		delete[] cols.y;
+		delete[] cols.x;
+		delete[] nodes;
+
+		const std::string head = std::string(100, '.') +
+		                         "\noptimization finished, #iter = 1000\n"
+		                         "\nWARNING: reaching max number of iterations\n"
+		                         "Objective value = ";
+		EXPECT_EQ(print_capture::text().substr(0, head.size()), head) << "solver " << type;
+	}
+}
+
+// One penalized weight with G = -3 and H = 1, whose line search accepts
+// nothing: it records the trials and the rebuilds asked of it.
+struct rejecting_loss : l1r_loss {
+	std::vector<std::pair<int, double>> trials; // (trial, d)
+	std::vector<double> rebuilt_from;
+
+	bool penalized(int) const override { return true; }
+	l1r_derivatives derivatives(int) override { return {-3, 1}; }
+	double newton_step(int, const l1r_derivatives &der, double w_j) const override
+	{
+		return soft_threshold_step(der.G, der.H, w_j);
+	}
+	bool try_step(int, double d, double, int trial) override
+	{
+		trials.push_back({trial, d});
+		return false;
+	}
+	void rebuild(const double *w) override { rebuilt_from.push_back(w[0]); }
+	double loss_value() const override { return 0; }
+};
+
+TEST(L1rPasses, FailedLineSearchTakesTheLastHalvedStepAndRebuilds)
+{
+	// The Newton step from w = 0 is 2; twenty halvings fail.  With tol = 1
+	// the first pass meets its own violation and ends the run.
+	rejecting_loss loss;
+	double w = 5;
+	const print_capture capture;
+	l1r_coordinate_descent(loss, 1, 1, &w, 1);
+
+	ASSERT_EQ(loss.trials.size(), 20u);
+	for (int k = 0; k < 20; k++)
+		EXPECT_EQ(loss.trials[k], std::make_pair(k, ldexp(2, -k)));
+	EXPECT_EQ(w, ldexp(2, -20));
+	EXPECT_EQ(loss.rebuilt_from, std::vector<double>{ldexp(2, -20)});
+	EXPECT_EQ(print_capture::text(), "#\noptimization finished, #iter = 1\n"
+	                                 "Objective value = 0.000002\n#nonzeros/#features = 1/1\n");
+}
+
+TEST(L1rLogistic, BiasProblemStopsOnItsToleranceAtTheOptimum)
+{
+	// The bias weight is unpenalized: at its optimum G = 0, which must count
+	// as no violation for the run to meet a tight tolerance.
+	const owned_problem data = random_problem({1, -1}, 21, true, 1, 60, 5);
+	const trained_model t(data.prob, make_param(L1R_LR, 1, 1e-7));
+
+	EXPECT_EQ(t.text.find("WARNING"), std::string::npos) << t.text;
+	const std::vector<double> iters = printed_numbers(t.text, "#iter = ");
+	ASSERT_EQ(iters.size(), 1u);
+	EXPECT_LT(iters[0], 1000);
+	const std::vector<double> w = t.column(0);
+	EXPECT_NE(w.back(), 0.0);
+	const task sub{t.m->label[0], 1, 1};
+	expect_optimal(L1R_LR, w, evaluate(data.prob, L1R_LR, sub, w).G, 1e-6);
+}
+
+TEST(L1rLogistic, LastColumnWithoutCurvatureTakesNoStep)
+{
+	std::vector<std::vector<double>> dense = {
+		{1, 0.5, 0}, {0.2, 1, 0}, {2, 0, 0}, {0, 1.5, 0}, {1, 1, 0}, {0.5, 0.3, 0},
+	};
+	const std::vector<int> labels = {1, -1, 1, -1, 1, 1};
+	const struct {
+		const char *name;
+		owned_problem data;
+	} cases[] = {
+		{"empty last feature", owned_problem(dense, labels)},
+		{"bias column of zeros", owned_problem(dense, labels, 0)},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const trained_model t(c.data.prob, make_param(L1R_LR, 1, 1e-6));
+		const std::vector<double> w = t.column(0);
+		EXPECT_EQ(w.back(), 0.0);
+		EXPECT_EQ(t.text.find("WARNING"), std::string::npos);
+		expect_optimal(L1R_LR, w, evaluate(c.data.prob, L1R_LR, {1, 1, 1}, w).G, 1e-5);
+	}
+}
+
+TEST(L1rLogistic, ProbabilitiesOfEveryRowSumToOne)
+{
+	const std::vector<std::vector<int>> class_sets = {{1, -1}, {4, 5, 6}};
+	for (const std::vector<int> &classes : class_sets) {
+		const owned_problem data = random_problem(classes, 3, false, 1);
+		const trained_model t(data.prob, make_param(L1R_LR, 1, 0.01));
+		std::vector<double> p(classes.size());
+		for (int i = 0; i < data.prob.l; i++) {
+			const int label = predict_probability(t.m, data.prob.x[i], p.data());
+			double sum = 0;
+			size_t best = 0;
+			for (size_t k = 0; k < p.size(); k++) {
+				EXPECT_GT(p[k], 0);
+				sum += p[k];
+				if (p[k] > p[best])
+					best = k;
+			}
+			EXPECT_NEAR(sum, 1, 1e-12) << "row " << i;
+			EXPECT_EQ(label, t.m->label[best]) << "row " << i;
+		}
+	}
+}
+
+} // namespace
