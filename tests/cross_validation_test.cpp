@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <set>
 
 #include "fixtures.h"
@@ -24,10 +23,10 @@ std::vector<int> cross_validate(const problem &prob, const parameter &param, int
 // The numbers of support vectors reported by the solver, one per training.
 std::vector<int> reported_support_vectors(const std::string &text)
 {
+	const std::string key = "nSV = ";
 	std::vector<int> counts;
-	const std::regex line("nSV = (\\d+)");
-	for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
-		counts.push_back(std::stoi((*it)[1]));
+	for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+		counts.push_back(std::stoi(text.substr(at + key.size())));
 	return counts;
 }
 

@@ -1,0 +1,297 @@
+// The model text file: five header lines, the line "w" and one line of
+// weights per feature.
+//
+// Doubles go through std::to_chars / std::from_chars, which never consult
+// the locale: under a locale with a decimal comma printf would write "0,5"
+// and strtod would stop at the ".", silently corrupting a model in either
+// direction.  to_chars with precision 16 in general format writes the same
+// text as "%.16g".
+//
+// The reader trusts nothing in the file.  Every count is checked before it
+// is used, and labels and weights are collected in growing vectors, so a
+// header that claims more than the file holds costs no more memory than
+// the file itself; the model record is allocated only once everything has
+// been read.
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "linear_internal.h"
+
+namespace {
+
+// Keys longer than this are read in pieces of this length.
+const size_t max_word = 80;
+
+struct file_closer {
+	void operator()(FILE *fp) const { fclose(fp); }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
+
+bool known_solver_type(int type) { return type >= L2R_LR && type <= L1R_LR; }
+
+void write_double(FILE *fp, double value, char separator)
+{
+	char text[40];
+	const auto end = std::to_chars(text, text + sizeof text - 1, value,
+	                               std::chars_format::general, 16).ptr;
+	*end = separator;
+	fwrite(text, 1, (size_t)(end - text) + 1, fp);
+}
+
+void write_header(FILE *fp, const model &m)
+{
+	fprintf(fp, "solver_type %s\n", solver_type_table[m.param.solver_type]);
+	fprintf(fp, "nr_class %d\n", m.nr_class);
+	fputs("label", fp);
+	for (int k = 0; k < m.nr_class; k++)
+		fprintf(fp, " %d", m.label[k]);
+	fprintf(fp, "\nnr_feature %d\n", m.nr_feature);
+	fputs("bias ", fp);
+	write_double(fp, m.bias, '\n');
+}
+
+void write_weights(FILE *fp, const model &m)
+{
+	const size_t R = (size_t)weight_rows(&m);
+	const size_t K = (size_t)weight_columns(&m);
+	fputs("w\n", fp);
+	for (size_t j = 0; j < R; j++) {
+		for (size_t k = 0; k < K; k++)
+			write_double(fp, m.w[j * K + k], ' ');
+		fputc('\n', fp);
+	}
+}
+
+bool is_space(int c)
+{
+	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Whitespace-delimited words of a model file and the numbers they hold.
+// A number must fill its whole word.
+class word_reader {
+public:
+	explicit word_reader(FILE *fp) : fp_(fp) {}
+
+	// The next word, or its first max_word characters when it is longer;
+	// false at the end of the file.
+	bool next(std::string &word)
+	{
+		word.clear();
+		cut_ = false;
+		int c = getc(fp_);
+		while (is_space(c))
+			c = getc(fp_);
+		for (; c != EOF && !is_space(c); c = getc(fp_)) {
+			word += (char)c;
+			if (word.size() == max_word) {
+				cut_ = word_goes_on();
+				return true;
+			}
+		}
+		return !word.empty();
+	}
+
+	template <class T> bool next_number(T &value)
+	{
+		return next(word_) && !cut_ && parse(value);
+	}
+
+private:
+	bool word_goes_on()
+	{
+		const int c = getc(fp_);
+		if (c == EOF)
+			return false;
+		ungetc(c, fp_);
+		return !is_space(c);
+	}
+
+	template <class T> bool parse(T &value) const
+	{
+		const char *const end = word_.data() + word_.size();
+		const auto result = std::from_chars(word_.data(), end, value);
+		return result.ec == std::errc() && result.ptr == end;
+	}
+
+	FILE *fp_;
+	std::string word_;
+	bool cut_ = false; // the last word was longer than max_word
+};
+
+// What the keys before "w" have set so far.
+struct header {
+	std::optional<int> solver_type;
+	std::optional<int> nr_class;
+	std::optional<int> nr_feature;
+	std::optional<double> bias;
+	std::optional<std::vector<int>> label;
+};
+
+bool read_solver_type(word_reader &in, header &h)
+{
+	std::string name;
+	if (!in.next(name))
+		return false;
+	for (int type = 0; solver_type_table[type]; type++)
+		if (name == solver_type_table[type]) {
+			h.solver_type = type;
+			return true;
+		}
+	fprintf(stderr, "unknown solver type.\n");
+	return false;
+}
+
+bool read_count(word_reader &in, std::optional<int> &count)
+{
+	int value;
+	if (!in.next_number(value) || value < 0)
+		return false;
+	count = value;
+	return true;
+}
+
+// The labels need the number of classes, so "nr_class" must come first.
+bool read_labels(word_reader &in, header &h)
+{
+	if (!h.nr_class)
+		return false;
+	std::vector<int> label;
+	for (int k = 0; k < *h.nr_class; k++) {
+		int value;
+		if (!in.next_number(value))
+			return false;
+		label.push_back(value);
+	}
+	h.label = std::move(label);
+	return true;
+}
+
+bool read_field(word_reader &in, const std::string &key, header &h)
+{
+	if (key == "solver_type")
+		return read_solver_type(in, h);
+	if (key == "nr_class")
+		return read_count(in, h.nr_class);
+	if (key == "nr_feature")
+		return read_count(in, h.nr_feature);
+	if (key == "bias") {
+		double value;
+		if (!in.next_number(value))
+			return false;
+		h.bias = value;
+		return true;
+	}
+	if (key == "label")
+		return read_labels(in, h);
+	fprintf(stderr, "unknown text in model file: [%s]\n", key.c_str());
+	return false;
+}
+
+// Every key is present and a later "nr_class" has not changed the number
+// of classes that the labels were read for.
+bool complete(const header &h)
+{
+	return h.solver_type && h.nr_class && h.nr_feature && h.bias && h.label &&
+	       h.label->size() == (size_t)*h.nr_class;
+}
+
+template <class T> T *malloc_copy(const std::vector<T> &values)
+{
+	if (values.empty())
+		return nullptr;
+	T *copy = (T *)malloc(sizeof(T) * values.size());
+	std::copy(values.begin(), values.end(), copy);
+	return copy;
+}
+
+model *new_model(const header &h, const std::vector<double> &w)
+{
+	model *m = (model *)malloc(sizeof(model));
+	m->param = parameter{};
+	m->param.solver_type = *h.solver_type;
+	m->nr_class = *h.nr_class;
+	m->nr_feature = *h.nr_feature;
+	m->bias = *h.bias;
+	m->label = malloc_copy(*h.label);
+	m->w = malloc_copy(w);
+	return m;
+}
+
+// Reads the weights that the header calls for.  R must fit in an int, as
+// everything that later indexes the weights counts rows in int.
+std::optional<std::vector<double>> read_weights(word_reader &in, const header &h)
+{
+	const int64_t R = (int64_t)*h.nr_feature + (*h.bias >= 0 ? 1 : 0);
+	const int64_t K = *h.nr_class == 2 && *h.solver_type != MCSVM_CS ? 1 : *h.nr_class;
+	if (R > INT_MAX)
+		return std::nullopt;
+	std::vector<double> w;
+	for (int64_t i = 0; i < R * K; i++) {
+		double value;
+		if (!in.next_number(value))
+			return std::nullopt;
+		w.push_back(value);
+	}
+	return w;
+}
+
+// Reads keys up to and including the weights; the file stays open.
+model *read_model(FILE *fp)
+{
+	word_reader in(fp);
+	header h;
+	std::string key;
+	while (in.next(key) && key != "w")
+		if (!read_field(in, key, h))
+			return nullptr;
+	// key is empty when the file ended before the weights.
+	if (key != "w" || !complete(h))
+		return nullptr;
+	const auto w = read_weights(in, h);
+	if (!w || ferror(fp))
+		return nullptr;
+	return new_model(h, *w);
+}
+
+} // namespace
+
+int save_model(const char *model_file_name, const model *model_)
+{
+	// The name is looked up by number; a model of no known type has none.
+	if (!known_solver_type(model_->param.solver_type))
+		return -1;
+	FILE *fp = fopen(model_file_name, "w");
+	if (!fp)
+		return -1;
+	write_header(fp, *model_);
+	write_weights(fp, *model_);
+	const bool output_error = ferror(fp) != 0;
+	if (fclose(fp) != 0 || output_error)
+		return -1;
+	return 0;
+}
+
+model *load_model(const char *model_file_name)
+{
+	file_ptr fp(fopen(model_file_name, "r"));
+	if (!fp)
+		return nullptr;
+	model *m = read_model(fp.get());
+	if (!m)
+		return nullptr;
+	if (fclose(fp.release()) != 0) {
+		free_and_destroy_model(&m);
+		return nullptr;
+	}
+	return m;
+}

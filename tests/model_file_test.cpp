@@ -1,0 +1,384 @@
+// The model text file: its exact layout, round trips, reader tolerance,
+// the two messages, malformed files and independence from the locale.
+#include <gtest/gtest.h>
+
+#include <locale.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "fixtures.h"
+
+namespace {
+
+// A file name of its own in the test directory, removed at the end.
+struct temp_file {
+	std::string path;
+
+	temp_file()
+	{
+		static int counter = 0;
+		path = testing::TempDir() + "model_file_test_" + std::to_string(getpid()) + "_" +
+		       std::to_string(counter++);
+	}
+	~temp_file() { std::remove(path.c_str()); }
+	temp_file(const temp_file &) = delete;
+	temp_file &operator=(const temp_file &) = delete;
+
+	void write(const std::string &text) const { std::ofstream(path, std::ios::binary) << text; }
+	std::string read() const
+	{
+		std::ostringstream text;
+		text << std::ifstream(path, std::ios::binary).rdbuf();
+		return text.str();
+	}
+};
+
+struct model_deleter {
+	void operator()(model *m) const { free_and_destroy_model(&m); }
+};
+using model_ptr = std::unique_ptr<model, model_deleter>;
+
+// The fields that a model file holds; view() lends them to save_model,
+// which only reads.
+struct model_spec {
+	int solver_type;
+	std::vector<int> label;
+	int nr_feature;
+	double bias;
+	std::vector<double> w;
+
+	model view()
+	{
+		model m{};
+		m.param.solver_type = solver_type;
+		m.nr_class = (int)label.size();
+		m.nr_feature = nr_feature;
+		m.bias = bias;
+		m.label = label.empty() ? nullptr : label.data();
+		m.w = w.empty() ? nullptr : w.data();
+		return m;
+	}
+};
+
+std::string saved_text(model_spec spec)
+{
+	const temp_file file;
+	const model m = spec.view();
+	EXPECT_EQ(save_model(file.path.c_str(), &m), 0);
+	return file.read();
+}
+
+model_ptr load_text(const std::string &text)
+{
+	const temp_file file;
+	file.write(text);
+	return model_ptr(load_model(file.path.c_str()));
+}
+
+// Weights are compared up to the rounding to 16 significant digits.
+void expect_model(const model *m, const model_spec &spec)
+{
+	ASSERT_NE(m, nullptr);
+	EXPECT_EQ(m->param.solver_type, spec.solver_type);
+	EXPECT_EQ(m->nr_class, (int)spec.label.size());
+	EXPECT_EQ(m->nr_feature, spec.nr_feature);
+	EXPECT_EQ(m->bias, spec.bias);
+	std::vector<int> label(spec.label.size());
+	get_labels(m, label.data());
+	EXPECT_EQ(label, spec.label);
+	for (size_t i = 0; i < spec.w.size(); i++)
+		EXPECT_NEAR(m->w[i], spec.w[i], 1e-15 * std::fabs(spec.w[i])) << i;
+}
+
+const char *const example_text = "solver_type L2R_L2LOSS_SVC_DUAL\n"
+                                  "nr_class 2\n"
+                                  "label 1 -1\n"
+                                  "nr_feature 3\n"
+                                  "bias -1\n"
+                                  "w\n"
+                                  "0.5 \n"
+                                  "-0.25 \n"
+                                  "1 \n";
+
+model_spec example_model() { return {L2R_L2LOSS_SVC_DUAL, {1, -1}, 3, -1, {0.5, -0.25, 1}}; }
+
+TEST(SaveModel, WritesTheHeaderAndOneLinePerWeightRow)
+{
+	struct {
+		model_spec spec;
+		const char *text;
+	} const cases[] = {
+		{example_model(), example_text},
+		{{MCSVM_CS, {4, 9}, 1, 1, {0.1, -0.1, 1e-05, -2.5e20}},
+		 "solver_type MCSVM_CS\nnr_class 2\nlabel 4 9\nnr_feature 1\nbias 1\nw\n"
+		 "0.1 -0.1 \n1e-05 -2.5e+20 \n"},
+		{{L2R_LR, {3, 1, 2}, 2, 0.5, {1.0 / 3, 0, -0.0, 123456789, 1e16, 2, 7, 8, 9}},
+		 "solver_type L2R_LR\nnr_class 3\nlabel 3 1 2\nnr_feature 2\nbias 0.5\nw\n"
+		 "0.3333333333333333 0 -0 \n123456789 1e+16 2 \n7 8 9 \n"},
+		{{L1R_LR, {}, 2, -1, {}}, "solver_type L1R_LR\nnr_class 0\nlabel\nnr_feature 2\nbias -1\nw\n\n\n"},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(saved_text(c.spec), c.text);
+}
+
+// A row touching every weight row, a feature beyond them and, with a bias,
+// the bias node.
+std::vector<feature_node> random_row(const model_spec &spec, std::mt19937 &gen)
+{
+	std::uniform_real_distribution<double> value(-2, 2);
+	std::vector<feature_node> row;
+	for (int j = 1; j <= spec.nr_feature; j++)
+		row.push_back({j, value(gen)});
+	if (spec.bias >= 0)
+		row.push_back({spec.nr_feature + 1, spec.bias});
+	row.push_back({spec.nr_feature + 2, value(gen)});
+	row.push_back({-1, 0});
+	return row;
+}
+
+TEST(ModelFile, RoundTripOfEverySolverTypeKeepsWeightsAndPredictions)
+{
+	std::mt19937 gen(4);
+	std::uniform_real_distribution<double> weight(-10, 10);
+	for (int type = L2R_LR; type <= L1R_LR; type++)
+		for (const std::vector<int> &labels : {std::vector<int>{2, -7}, std::vector<int>{5, 1, 3}})
+			for (const double bias : {-1.0, 0.75}) {
+				model_spec spec{type, labels, 4, bias, {}};
+				const int K = labels.size() == 2 && type != MCSVM_CS ? 1 : (int)labels.size();
+				spec.w.resize((size_t)(bias >= 0 ? 5 : 4) * K);
+				for (double &w : spec.w)
+					w = weight(gen) * std::pow(10.0, (int)(gen() % 41) - 20);
+				const temp_file file;
+				const model saved = spec.view();
+				ASSERT_EQ(save_model(file.path.c_str(), &saved), 0);
+				const model_ptr loaded(load_model(file.path.c_str()));
+				SCOPED_TRACE(testing::Message() << type << " " << labels.size() << " " << bias);
+				expect_model(loaded.get(), spec);
+				for (int i = 0; i < 20 && loaded; i++) {
+					const std::vector<feature_node> row = random_row(spec, gen);
+					EXPECT_EQ(predict(loaded.get(), row.data()), predict(&saved, row.data()));
+				}
+			}
+}
+
+TEST(ModelFile, RoundTripOfTrainedModelsPredictsTheSameLabels)
+{
+	for (const int type : {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL})
+		for (const std::vector<int> &classes : {std::vector<int>{1, -1}, std::vector<int>{4, 2, 8}})
+			for (const double bias : {-1.0, 1.0}) {
+				const owned_problem p = owned_problem::random(50, 6, classes, 9, 0.4, bias);
+				const parameter param = make_param(type);
+				print_capture quiet;
+				const model_ptr trained(train(&p.prob, &param));
+				const temp_file file;
+				ASSERT_EQ(save_model(file.path.c_str(), trained.get()), 0);
+				const model_ptr loaded(load_model(file.path.c_str()));
+				ASSERT_NE(loaded, nullptr);
+				for (int i = 0; i < p.prob.l; i++)
+					EXPECT_EQ(predict(loaded.get(), p.prob.x[i]), predict(trained.get(), p.prob.x[i]))
+						<< type << " " << classes.size() << " " << bias << " " << i;
+			}
+}
+
+// Keys in any order, repeated ones replaced by the last, numbers spread
+// over lines, and whatever follows the weights left unread.
+TEST(LoadModel, AcceptsKeysInAnyOrderAndIgnoresTextAfterTheWeights)
+{
+	const model_ptr m = load_text("bias 3\nnr_class 3 label 9 9 9\nbias 0.5\n"
+	                              "solver_type L2R_LR solver_type MCSVM_CS\n"
+	                              "label 7\n  -2\t4\r\nnr_feature 1\n"
+	                              "w 0.5 -0.25\n1e-05\n\n1 2 3\n"
+	                              "anything at all 0,5");
+	expect_model(m.get(), {MCSVM_CS, {7, -2, 4}, 1, 0.5, {0.5, -0.25, 1e-05, 1, 2, 3}});
+}
+
+TEST(LoadModel, ReportsUnknownWordsAndSolverTypes)
+{
+	const std::string long_word(85, 'a');
+	struct {
+		std::string text, message;
+	} const cases[] = {
+		{"solver_type L2R_LR\nnr_class 2\nlabel 1 -1\nnr_feature 3\nBias -1\nw\n0 \n0 \n0 \n",
+		 "unknown text in model file: [Bias]\n"},
+		{"solver_type L2R_LR2\nnr_class 2\n", "unknown solver type.\n"},
+		{"solver_type l2r_lr\n", "unknown solver type.\n"},
+		{"nr_class 2\n" + long_word + "\n",
+		 "unknown text in model file: [" + long_word.substr(0, 80) + "]\n"},
+	};
+	for (const auto &c : cases) {
+		testing::internal::CaptureStderr();
+		const model_ptr m = load_text(c.text);
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+		EXPECT_EQ(m, nullptr) << c.text;
+	}
+}
+
+// The example with its line number `line` (0-based) replaced by `text`.
+std::string example_with(int line, const std::string &text)
+{
+	std::istringstream in(example_text);
+	std::string result, current;
+	for (int i = 0; std::getline(in, current); i++)
+		result += (i == line ? text : current) + "\n";
+	return result;
+}
+
+std::string header_with(const std::string &counts, int nr_labels, const std::string &weights)
+{
+	std::string text = "solver_type MCSVM_CS\n" + counts + "\nlabel";
+	for (int k = 0; k < nr_labels; k++)
+		text += " " + std::to_string(k);
+	return text + "\nw\n" + weights;
+}
+
+// Files that save_model never writes fail quietly, with nothing leaked
+// (the sanitizer build checks that) and nothing huge allocated.
+TEST(LoadModel, RejectsMalformedFiles)
+{
+	const std::string example = example_text;
+	struct {
+		const char *what;
+		std::string text;
+	} const cases[] = {
+		{"empty file", ""},
+		{"ends before w", example.substr(0, example.find("w\n"))},
+		{"ends inside the weights", example.substr(0, example.rfind("1 \n"))},
+		{"no solver_type", example_with(0, "")},
+		{"no nr_class", example_with(1, "")},
+		{"no label", example_with(2, "")},
+		{"no nr_feature", example_with(3, "")},
+		{"no bias", example_with(4, "")},
+		{"solver_type without a name", "solver_type"},
+		{"label before nr_class", example_with(1, "label 1 -1") + "nr_class 2\n"},
+		{"nr_class changed after label", example_with(3, "nr_class 1 nr_feature 3")},
+		{"too few labels", example_with(2, "label 1")},
+		{"label not a number", example_with(2, "label 1 x")},
+		{"label not an integer", example_with(2, "label 1 -1.5")},
+		{"nr_class not a number", example_with(1, "nr_class two")},
+		{"nr_feature not an integer", example_with(3, "nr_feature 3.0")},
+		{"bias with a decimal comma", example_with(4, "bias 0,5")},
+		{"weight with a decimal comma", example_with(6, "0,5")},
+		{"garbage glued to a weight", example_with(7, "-0.25x")},
+		{"garbage among the weights", example_with(7, "-0.25 x")},
+		{"weight out of range", example_with(8, "1e999")},
+		{"weight longer than a word", example_with(8, "1." + std::string(90, '0'))},
+		{"negative nr_class", example_with(1, "nr_class -1")},
+		{"negative nr_feature", example_with(3, "nr_feature -3")},
+		{"nr_feature beyond int", example_with(3, "nr_feature 1000000000000")},
+		{"weight rows beyond int", header_with("nr_class 1 nr_feature 2147483647 bias 1", 1, "1")},
+		{"17 TB of weights claimed", header_with("nr_class 1000 nr_feature 2147483646 bias 0", 1000, "1 2")},
+		{"more labels claimed than given", header_with("nr_class 2147483647 nr_feature 1 bias 1", 3, "")},
+	};
+	for (const auto &c : cases) {
+		testing::internal::CaptureStderr();
+		const model_ptr m = load_text(c.text);
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+		EXPECT_EQ(m, nullptr) << c.what;
+	}
+}
+
+TEST(ModelFile, FailuresToOpenWriteOrNameAreReported)
+{
+	model_spec spec = example_model();
+	model m = spec.view();
+	const std::string missing_dir = testing::TempDir() + "no_such_directory/model";
+	EXPECT_EQ(save_model(missing_dir.c_str(), &m), -1);
+	EXPECT_EQ(load_model(missing_dir.c_str()), nullptr);
+	if (std::filesystem::exists("/dev/full")) {
+		EXPECT_EQ(save_model("/dev/full", &m), -1);
+	}
+
+	const temp_file file;
+	for (const int type : {-1, 7}) {
+		m.param.solver_type = type;
+		EXPECT_EQ(save_model(file.path.c_str(), &m), -1) << type;
+		EXPECT_FALSE(std::filesystem::exists(file.path)) << type;
+	}
+}
+
+// A locale whose decimal separator is a comma: one the system has or, when
+// it has none, one compiled from the system's locale sources into a
+// temporary directory.
+class CommaLocale : public testing::Test {
+protected:
+	static void SetUpTestSuite()
+	{
+		if (find_locale())
+			return;
+		char dir[] = "/tmp/comma_locale_XXXXXX";
+		if (!mkdtemp(dir))
+			return;
+		generated_dir() = dir;
+		const std::string command =
+			"localedef -i de_DE -f UTF-8 " + generated_dir() + "/de_DE.UTF-8 >/dev/null 2>&1";
+		if (system(command.c_str()) == -1)
+			return;
+		setenv("LOCPATH", dir, 1);
+		find_locale();
+	}
+
+	static void TearDownTestSuite()
+	{
+		if (!generated_dir().empty())
+			std::filesystem::remove_all(generated_dir());
+	}
+
+	static bool find_locale()
+	{
+		for (const char *candidate : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
+		                              "nl_NL.UTF-8", "de_DE", "fr_FR"}) {
+			const bool comma = setlocale(LC_NUMERIC, candidate) &&
+			                   strcmp(localeconv()->decimal_point, ",") == 0;
+			setlocale(LC_NUMERIC, "C");
+			if (comma) {
+				name() = candidate;
+				return true;
+			}
+		}
+		return false;
+	}
+
+	void SetUp() override
+	{
+		if (name().empty())
+			GTEST_SKIP() << "no locale with a decimal comma (install and generate de_DE.UTF-8)";
+		ASSERT_NE(setlocale(LC_NUMERIC, name().c_str()), nullptr);
+		char text[8];
+		snprintf(text, sizeof text, "%.1f", 0.5);
+		ASSERT_STREQ(text, "0,5");
+	}
+	void TearDown() override { setlocale(LC_NUMERIC, "C"); }
+
+	static std::string &name()
+	{
+		static std::string n;
+		return n;
+	}
+	static std::string &generated_dir()
+	{
+		static std::string d;
+		return d;
+	}
+};
+
+TEST_F(CommaLocale, WritesAndReadsDecimalPoints)
+{
+	model_spec spec{L2R_LR, {1, -1}, 2, 0.25, {0.5, -1.5e-05, 2.75}};
+	const std::string text = "solver_type L2R_LR\nnr_class 2\nlabel 1 -1\nnr_feature 2\n"
+	                         "bias 0.25\nw\n0.5 \n-1.5e-05 \n2.75 \n";
+	EXPECT_EQ(saved_text(spec), text);
+	const model_ptr m = load_text(text);
+	ASSERT_NE(m, nullptr);
+	EXPECT_EQ(m->bias, 0.25);
+	EXPECT_EQ(std::vector<double>(m->w, m->w + 3), spec.w);
+}
+
+} // namespace
