@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "linear.h"
+#include "linear_internal.h"
 
 namespace {
 
@@ -15,10 +15,7 @@ std::vector<int> shuffled_instances(int l)
 	std::vector<int> perm(l);
 	for (int i = 0; i < l; i++)
 		perm[i] = i;
-	for (int i = 0; i < l; i++) {
-		const int j = i + rand() % (l - i);
-		std::swap(perm[i], perm[j]);
-	}
+	shuffle_prefix(perm, l);
 	return perm;
 }
 

@@ -10,34 +10,7 @@
 
 #include "linear_internal.h"
 
-namespace {
-
 const int max_passes = 1000;
-
-double dot_row(const double *w, const feature_node *x)
-{
-	double s = 0;
-	for (; x->index != -1; x++)
-		s += w[x->index - 1] * x->value;
-	return s;
-}
-
-void add_row(double *w, double a, const feature_node *x)
-{
-	for (; x->index != -1; x++)
-		w[x->index - 1] += a * x->value;
-}
-
-// Fisher-Yates shuffle of order[0..active) from the standard rand.
-void shuffle(std::vector<int> &order, int active)
-{
-	for (int i = 0; i < active; i++) {
-		const int j = i + rand() % (active - i);
-		std::swap(order[i], order[j]);
-	}
-}
-
-} // namespace
 
 void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps,
                         double cost_pos, double cost_neg, int solver_type)
@@ -72,12 +45,12 @@ void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps,
 	double M_old = INFINITY, m_old = -INFINITY; // shrinking thresholds
 	while (pass < max_passes) {
 		double M_new = -INFINITY, m_new = INFINITY;
-		shuffle(order, active);
+		shuffle_prefix(order, active);
 		for (int s = 0; s < active; s++) {
 			const int i = order[s];
 			const feature_node *xi = prob->x[i];
 			const int yi = y[i];
-			const double G = yi * dot_row(w, xi) - 1 + diag[yi + 1] * alpha[i];
+			const double G = yi * sparse_dot(w, xi) - 1 + diag[yi + 1] * alpha[i];
 			const double U = upper[yi + 1];
 
 			double PG = 0; // projected gradient
@@ -106,7 +79,7 @@ void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps,
 			if (fabs(PG) > 1.0e-12) {
 				const double old = alpha[i];
 				alpha[i] = std::min(std::max(old - G / QD[i], 0.0), U);
-				add_row(w, (alpha[i] - old) * yi, xi);
+				sparse_axpy((alpha[i] - old) * yi, xi, w);
 			}
 		}
 

@@ -19,15 +19,6 @@ const double sigma = 0.01;      // share of the predicted decrease required
 const double min_step = 1.0e-12;
 const double shrink = -1;       // violation() result for a column to set aside
 
-// Fisher-Yates shuffle of order[0..active) from the standard rand.
-void shuffle(std::vector<int> &order, int active)
-{
-	for (int i = 0; i < active; i++) {
-		const int k = i + rand() % (active - i);
-		std::swap(order[i], order[k]);
-	}
-}
-
 // How far w_j is from optimality given the loss derivative G, or `shrink`
 // when w_j = 0 and G lies deeper than margin inside [-1, 1].  An
 // unpenalized weight is optimal at G = 0 only, whatever its value, so it
@@ -89,7 +80,7 @@ double run_pass(l1r_loss &loss, double *w, std::vector<int> &order, int &active,
                 double margin)
 {
 	double max_viol = 0;
-	shuffle(order, active);
+	shuffle_prefix(order, active);
 	for (int s = 0; s < active; s++) {
 		const int j = order[s];
 		const l1r_derivatives der = loss.derivatives(j);

@@ -3,6 +3,10 @@
 #ifndef LINEAR_INTERNAL_H
 #define LINEAR_INTERNAL_H
 
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 #include "linear.h"
 
 #if defined(__GNUC__)
@@ -22,6 +26,33 @@ inline int weight_rows(const model *m)
 inline int weight_columns(const model *m)
 {
 	return m->nr_class == 2 && m->param.solver_type != MCSVM_CS ? 1 : m->nr_class;
+}
+
+// Fisher-Yates shuffle of order[0..count) from the standard rand: the one
+// random order of every solver and of cross-validation, so that a seed
+// fixes every result.
+inline void shuffle_prefix(std::vector<int> &order, int count)
+{
+	for (int i = 0; i < count; i++) {
+		const int j = i + rand() % (count - i);
+		std::swap(order[i], order[j]);
+	}
+}
+
+// w . x for a sparse row x (1-based indices into w).
+inline double sparse_dot(const double *w, const feature_node *x)
+{
+	double s = 0;
+	for (; x->index != -1; x++)
+		s += w[x->index - 1] * x->value;
+	return s;
+}
+
+// w <- w + a x for a sparse row x.
+inline void sparse_axpy(double a, const feature_node *x, double *w)
+{
+	for (; x->index != -1; x++)
+		w[x->index - 1] += a * x->value;
 }
 
 // Formats like printf into a buffer of 8192 characters and passes the text

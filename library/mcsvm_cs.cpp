@@ -30,15 +30,6 @@ int compare_double(const void *a, const void *b)
 	return 0;
 }
 
-// Fisher-Yates shuffle of order[0..active) from the standard rand.
-void shuffle(std::vector<int> &order, int active)
-{
-	for (int i = 0; i < active; i++) {
-		const int j = i + rand() % (active - i);
-		std::swap(order[i], order[j]);
-	}
-}
-
 } // namespace
 
 // Working arrays of one Solve call.  Instance i lists its classes in
@@ -128,7 +119,7 @@ void Solver_MCSVM_CS::Solve(double *w)
 double Solver_MCSVM_CS::run_pass(workspace &ws, int &active, double *w)
 {
 	double violation = -INFINITY;
-	shuffle(ws.order, active);
+	shuffle_prefix(ws.order, active);
 	int s = 0;
 	while (s < active) {
 		const int i = ws.order[s];

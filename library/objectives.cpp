@@ -2,6 +2,7 @@
 // optimizer, and the sparse row products they share.
 #include <cmath>
 
+#include "linear_internal.h"
 #include "objective.h"
 
 sparse_objective::sparse_objective(const problem *prob_, double cost_pos, double cost_neg)
@@ -15,16 +16,12 @@ int sparse_objective::get_nr_variable(void) { return prob->n; }
 
 double sparse_objective::row_dot(int i, const double *v) const
 {
-	double s = 0;
-	for (const feature_node *x = prob->x[i]; x->index != -1; x++)
-		s += v[x->index - 1] * x->value;
-	return s;
+	return sparse_dot(v, prob->x[i]);
 }
 
 void sparse_objective::add_row(int i, double a, double *out) const
 {
-	for (const feature_node *x = prob->x[i]; x->index != -1; x++)
-		out[x->index - 1] += a * x->value;
+	sparse_axpy(a, prob->x[i], out);
 }
 
 void sparse_objective::Xv(const double *v, double *out) const
