@@ -1,17 +1,22 @@
 // The model text file: five header lines, the line "w" and one line of
 // weights per feature.
 //
-// Doubles go through std::to_chars / std::from_chars, which never consult
-// the locale: under a locale with a decimal comma printf would write "0,5"
-// and strtod would stop at the ".", silently corrupting a model in either
-// direction.  to_chars with precision 16 in general format writes the same
-// text as "%.16g".
+// Numbers never depend on the process's locale: under a locale with a
+// decimal comma printf would write "0,5" and strtod would stop at the
+// ".", silently corrupting a model in either direction.  Doubles are
+// written with std::to_chars, which in general format with precision 16
+// gives the text of "%.16g", and read with strtod under the "C" locale,
+// which rounds every text to the nearest double as "%.16g" needs (a
+// maximal weight is written as 1.797693134862316e+308, which only strtod's
+// rounding to infinity reads back).
 //
 // The reader trusts nothing in the file.  Every count is checked before it
 // is used, and labels and weights are collected in growing vectors, so a
 // header that claims more than the file holds costs no more memory than
 // the file itself; the model record is allocated only once everything has
 // been read.
+#include <locale.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -28,7 +33,9 @@
 
 namespace {
 
-// Keys longer than this are read in pieces of this length.
+// Words longer than this are read in pieces of this length, as no key or
+// number that save_model writes comes near it; a number cut into pieces is
+// refused.
 const size_t max_word = 80;
 
 struct file_closer {
@@ -77,7 +84,7 @@ bool is_space(int c)
 }
 
 // Whitespace-delimited words of a model file and the numbers they hold.
-// A number must fill its whole word.
+// A number must fill its whole word: "0.5x" or "0,5" is no weight.
 class word_reader {
 public:
 	explicit word_reader(FILE *fp) : fp_(fp) {}
@@ -116,16 +123,49 @@ private:
 		return !is_space(c);
 	}
 
-	template <class T> bool parse(T &value) const
+	bool parse(int &value) const
 	{
 		const char *const end = word_.data() + word_.size();
 		const auto result = std::from_chars(word_.data(), end, value);
 		return result.ec == std::errc() && result.ptr == end;
 	}
 
+	// Texts beyond the range of double are taken as strtod rounds them.
+	bool parse(double &value) const
+	{
+		char *end;
+		value = strtod(word_.c_str(), &end);
+		return !word_.empty() && end == word_.c_str() + word_.size();
+	}
+
 	FILE *fp_;
 	std::string word_;
 	bool cut_ = false; // the last word was longer than max_word
+};
+
+// Makes the "C" locale the calling thread's own while it lives.
+class c_locale_scope {
+public:
+	c_locale_scope() : c_(newlocale(LC_ALL_MASK, "C", (locale_t)0))
+	{
+		if (c_)
+			previous_ = uselocale(c_);
+	}
+	~c_locale_scope()
+	{
+		if (c_) {
+			uselocale(previous_);
+			freelocale(c_);
+		}
+	}
+	c_locale_scope(const c_locale_scope &) = delete;
+	c_locale_scope &operator=(const c_locale_scope &) = delete;
+
+	explicit operator bool() const { return c_ != (locale_t)0; }
+
+private:
+	locale_t c_;
+	locale_t previous_ = (locale_t)0;
 };
 
 // What the keys before "w" have set so far.
@@ -248,6 +288,9 @@ std::optional<std::vector<double>> read_weights(word_reader &in, const header &h
 // Reads keys up to and including the weights; the file stays open.
 model *read_model(FILE *fp)
 {
+	const c_locale_scope c_locale;
+	if (!c_locale)
+		return nullptr;
 	word_reader in(fp);
 	header h;
 	std::string key;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -188,6 +189,24 @@ TEST(ModelFile, RoundTripOfTrainedModelsPredictsTheSameLabels)
 			}
 }
 
+// The extremes of double survive the rounding to 16 digits as the nearest
+// double to their text: the largest weight is written just above the
+// range and comes back as infinity.
+TEST(ModelFile, ExtremeWeightsComeBackAsTheirTextRounds)
+{
+	const double max = std::numeric_limits<double>::max();
+	const double tiny = std::numeric_limits<double>::denorm_min();
+	model_spec spec{L2R_L2LOSS_SVC_DUAL, {1, -1}, 4, -1, {max, -max, tiny, -tiny}};
+	const std::string text = saved_text(spec);
+	EXPECT_EQ(text, "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 -1\nnr_feature 4\n"
+	                "bias -1\nw\n1.797693134862316e+308 \n-1.797693134862316e+308 \n"
+	                "4.940656458412465e-324 \n-4.940656458412465e-324 \n");
+	const model_ptr m = load_text(text);
+	ASSERT_NE(m, nullptr);
+	EXPECT_EQ(std::vector<double>(m->w, m->w + 4),
+	          std::vector<double>({INFINITY, -INFINITY, tiny, -tiny}));
+}
+
 // Keys in any order, repeated ones replaced by the last, numbers spread
 // over lines, and whatever follows the weights left unread.
 TEST(LoadModel, AcceptsKeysInAnyOrderAndIgnoresTextAfterTheWeights)
@@ -268,7 +287,6 @@ TEST(LoadModel, RejectsMalformedFiles)
 		{"weight with a decimal comma", example_with(6, "0,5")},
 		{"garbage glued to a weight", example_with(7, "-0.25x")},
 		{"garbage among the weights", example_with(7, "-0.25 x")},
-		{"weight out of range", example_with(8, "1e999")},
 		{"weight longer than a word", example_with(8, "1." + std::string(90, '0'))},
 		{"negative nr_class", example_with(1, "nr_class -1")},
 		{"negative nr_feature", example_with(3, "nr_feature -3")},

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds the load_model fuzz target with libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, replays every kept regression input and every
+# seed once, then fuzzes for a bounded time.  Any crash, leak, sanitizer
+# report or broken round trip makes the script fail.
+#
+# Usage: tests/fuzz/run.sh [BUILD_DIR]
+#   BUILD_DIR is relative to the repository root (default build/fuzz).
+# An input that ever crashed the target belongs in tests/fuzz/regressions.
+set -eu
+cd "$(dirname "$0")/../.."
+out=${1:-build/fuzz}
+mkdir -p "$out/seeds" "$out/corpus" "$out/artifacts"
+
+sources="library/model_file.cpp library/model_interface.cpp library/predict.cpp"
+flags="-std=c++17 -g -O1 -Wall -Wextra -Werror -Ilibrary -fno-omit-frame-pointer"
+clang++ $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+	tests/fuzz/load_model_fuzzer.cpp $sources -o "$out/load_model_fuzzer"
+clang++ $flags -fsanitize=address,undefined -fno-sanitize-recover=all \
+	tests/fuzz/write_seeds.cpp $sources -o "$out/write_seeds"
+"$out/write_seeds" "$out/seeds"
+
+fuzzer="$out/load_model_fuzzer"
+regressions=$(find tests/fuzz/regressions -type f ! -name README.md | sort)
+# shellcheck disable=SC2086 # the file names are ours and have no spaces
+"$fuzzer" $regressions "$out"/seeds/*
+
+for input in $regressions; do
+	cp "$input" "$out/corpus/"
+done
+if ! "$fuzzer" -max_total_time=${FUZZ_TIME:-60} -timeout=10 -rss_limit_mb=2048 \
+	-dict=tests/fuzz/model_file.dict -artifact_prefix="$out/artifacts/" \
+	"$out/corpus" "$out/seeds"; then
+	echo "load_model fuzzer failed: keep the input from $out/artifacts in tests/fuzz/regressions" >&2
+	exit 1
+fi
