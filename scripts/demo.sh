@@ -1,8 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds the library and runs the example.
+# Installs what is missing, builds the Octave modules fitmex and scoremex
+# and runs the Octave demo on Fashion-MNIST.
 set -eu
 cd "$(dirname "$0")/.."
+root=$(pwd)
 scripts/setup.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target train_predict_example >/dev/null
-build/release/examples/train_predict_example
+cmake --build build/release -j "$(nproc)" --target fitmex scoremex >/dev/null
+octave-cli --norc --no-history --quiet \
+	--path "$root/build/release/matlab" --path "$root/examples" \
+	--eval fashion_mnist_demo

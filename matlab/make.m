@@ -1,0 +1,27 @@
+% MAKE  Builds fitmex and scoremex in this directory with the mex command
+% of MATLAB (fitmex.mexa64, scoremex.mexa64) or GNU Octave (fitmex.mex,
+% scoremex.mex).  Run it from any directory:  >> run('path/to/matlab/make')
+% Each module gets its own copy of the library and of BLAS's interface,
+% and exports only mexFunction and mexVersion.
+function make()
+  here = fileparts(mfilename('fullpath'));
+  library = fullfile(here, '..', 'library');
+  listing = dir(fullfile(library, '*.cpp'));
+  sources = [{fullfile(here, 'linear_model_matlab.cpp'), fullfile(here, 'mex_args.cpp')}, ...
+             cellfun(@(name) fullfile(library, name), {listing.name}, 'UniformOutput', false)];
+  exports = fullfile(here, 'mexfunction.map');
+  if exist('OCTAVE_VERSION', 'builtin')
+    flags = {['-I' library], ['-Wl,--version-script=' exports], '-lblas'};
+  else
+    flags = {'-largeArrayDims', 'CXXFLAGS=$CXXFLAGS -std=c++17', ...
+             ['LINKEXPORT=-Wl,--version-script,' exports], ['-I' library], '-lmwblas', '-outdir', here};
+  end
+  for module = {'fitmex', 'scoremex'}
+    entry = fullfile(here, [module{1} '.cpp']);
+    if exist('OCTAVE_VERSION', 'builtin')
+      mex(flags{:}, '-o', fullfile(here, module{1}), entry, sources{:});
+    else
+      mex(flags{:}, entry, sources{:});
+    end
+  end
+end
