@@ -92,6 +92,59 @@ void add_weight(int label, double weight)
 	param.nr_weight = (int)count;
 }
 
+// Acts on one option other than -q and its value; false, after any
+// message, when the parse must fail.
+bool apply_option(const std::string &option, const char *value)
+{
+	switch (option[1]) {
+	case 's':
+		param.solver_type = (int)strtol(value, nullptr, 10);
+		return true;
+	case 'c':
+		param.C = strtod(value, nullptr);
+		return true;
+	case 'e':
+		param.eps = strtod(value, nullptr);
+		return true;
+	case 'B':
+		bias = strtod(value, nullptr);
+		return true;
+	case 'w':
+		add_weight((int)strtol(option.c_str() + 2, nullptr, 10), strtod(value, nullptr));
+		return true;
+	case 'v':
+		cross_validation_flag = 1;
+		nr_fold = (int)strtol(value, nullptr, 10);
+		if (nr_fold < 2) {
+			mexPrintf("n-fold cross validation: n must >= 2\n");
+			return false;
+		}
+		return true;
+	default:
+		mexPrintf("unknown option\n");
+		return false;
+	}
+}
+
+// The tolerance of a solver type when -e is not given; unknown types keep
+// infinity and are refused by check_parameter.
+double default_eps(int solver_type)
+{
+	switch (solver_type) {
+	case L2R_LR:
+	case L2R_L2LOSS_SVC:
+	case L1R_L2LOSS_SVC:
+	case L1R_LR:
+		return 0.01;
+	case L2R_L2LOSS_SVC_DUAL:
+	case L2R_L1LOSS_SVC_DUAL:
+	case MCSVM_CS:
+		return 0.1;
+	default:
+		return INFINITY;
+	}
+}
+
 int parse_command_line(int nrhs, const mxArray *prhs[])
 {
 	param.solver_type = L2R_L2LOSS_SVC_DUAL;
@@ -114,62 +167,18 @@ int parse_command_line(int nrhs, const mxArray *prhs[])
 		nrhs >= 3 ? split_tokens(text) : std::vector<std::string>();
 
 	bool quiet = false;
-	size_t i = 0;
-	for (; i < tokens.size() && tokens[i][0] == '-'; i++) {
-		const char letter = tokens[i][1];
-		if (letter == 'q') {
+	for (size_t i = 0; i < tokens.size() && tokens[i][0] == '-'; i++) {
+		if (tokens[i][1] == 'q')
 			quiet = true;
-			continue;
-		}
-		if (i + 1 == tokens.size())
+		else if (i + 1 == tokens.size() || !apply_option(tokens[i], tokens[i + 1].c_str()))
 			return 1;
-		const char *value = tokens[++i].c_str();
-		switch (letter) {
-		case 's':
-			param.solver_type = (int)strtol(value, nullptr, 10);
-			break;
-		case 'c':
-			param.C = strtod(value, nullptr);
-			break;
-		case 'e':
-			param.eps = strtod(value, nullptr);
-			break;
-		case 'B':
-			bias = strtod(value, nullptr);
-			break;
-		case 'w':
-			add_weight((int)strtol(tokens[i - 1].c_str() + 2, nullptr, 10), strtod(value, nullptr));
-			break;
-		case 'v':
-			cross_validation_flag = 1;
-			nr_fold = (int)strtol(value, nullptr, 10);
-			if (nr_fold < 2) {
-				mexPrintf("n-fold cross validation: n must >= 2\n");
-				return 1;
-			}
-			break;
-		default:
-			mexPrintf("unknown option\n");
-			return 1;
-		}
+		else
+			i++;
 	}
 
 	set_print_string_function(quiet ? &print_null : nullptr);
-	if (std::isinf(param.eps)) {
-		switch (param.solver_type) {
-		case L2R_LR:
-		case L2R_L2LOSS_SVC:
-		case L1R_L2LOSS_SVC:
-		case L1R_LR:
-			param.eps = 0.01;
-			break;
-		case L2R_L2LOSS_SVC_DUAL:
-		case L2R_L1LOSS_SVC_DUAL:
-		case MCSVM_CS:
-			param.eps = 0.1;
-			break;
-		}
-	}
+	if (param.eps == INFINITY)
+		param.eps = default_eps(param.solver_type);
 	return 0;
 }
 

@@ -29,6 +29,7 @@ expect_failure(@fitmex, {
   {y, X, '-c 0'}, "Error: C <= 0\n"
   {y, X, '-e 0 -c 0'}, "Error: eps <= 0\n"
   {y, X, '-e -1'}, "Error: eps <= 0\n"
+  {y, X, '-e -inf'}, "Error: eps <= 0\n"
   {[1; 2; 1], X, '-c 0'}, "Length of label vector does not match # of instances.\nError: C <= 0\n"
   {[1; NaN; 1; 2], X}, bad_label
   {[1; Inf; 1; 2], X}, bad_label
