@@ -3,6 +3,7 @@
 #ifndef LINEAR_INTERNAL_H
 #define LINEAR_INTERNAL_H
 
+#include <cstdarg>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -54,6 +55,10 @@ inline void sparse_axpy(double a, const feature_node *x, double *w)
 	for (; x->index != -1; x++)
 		w[x->index - 1] += a * x->value;
 }
+
+// Formats like vprintf into a buffer of 8192 characters (a longer text is
+// cut) and passes the text to print.
+void print_formatted(void (*print)(const char *), const char *fmt, va_list ap);
 
 // Formats like printf into a buffer of 8192 characters and passes the text
 // to the current print function.

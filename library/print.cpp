@@ -18,12 +18,17 @@ void set_print_string_function(void (*print_func)(const char *))
 	vordane_print_string = print_func ? print_func : &print_string_stdout;
 }
 
-void info(const char *fmt, ...)
+void print_formatted(void (*print)(const char *), const char *fmt, va_list ap)
 {
 	char buf[8192];
+	vsnprintf(buf, sizeof buf, fmt, ap);
+	(*print)(buf);
+}
+
+void info(const char *fmt, ...)
+{
 	va_list ap;
 	va_start(ap, fmt);
-	vsnprintf(buf, sizeof buf, fmt, ap);
+	print_formatted(vordane_print_string, fmt, ap);
 	va_end(ap);
-	(*vordane_print_string)(buf);
 }

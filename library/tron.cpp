@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "blas.h"
+#include "linear_internal.h"
 
 namespace {
 
@@ -100,12 +101,10 @@ void TRON::set_print_string(void (*print)(const char *text)) { print_func = prin
 
 void TRON::info(const char *fmt, ...)
 {
-	char buf[8192];
 	va_list ap;
 	va_start(ap, fmt);
-	vsnprintf(buf, sizeof buf, fmt, ap);
+	print_formatted(print_func, fmt, ap);
 	va_end(ap);
-	(*print_func)(buf);
 }
 
 void TRON::tron(double *w)

@@ -49,7 +49,7 @@ using model_ptr = std::unique_ptr<model, model_deleter>;
 
 // The fields that a model file holds; view() lends them to save_model,
 // which only reads.
-struct model_spec {
+struct model_values {
 	int solver_type;
 	std::vector<int> label;
 	int nr_feature;
@@ -69,10 +69,10 @@ struct model_spec {
 	}
 };
 
-std::string saved_text(model_spec spec)
+std::string saved_text(model_values values)
 {
 	const temp_file file;
-	const model m = spec.view();
+	const model m = values.view();
 	EXPECT_EQ(save_model(file.path.c_str(), &m), 0);
 	return file.read();
 }
@@ -85,18 +85,18 @@ model_ptr load_text(const std::string &text)
 }
 
 // Weights are compared up to the rounding to 16 significant digits.
-void expect_model(const model *m, const model_spec &spec)
+void expect_model(const model *m, const model_values &values)
 {
 	ASSERT_NE(m, nullptr);
-	EXPECT_EQ(m->param.solver_type, spec.solver_type);
-	EXPECT_EQ(m->nr_class, (int)spec.label.size());
-	EXPECT_EQ(m->nr_feature, spec.nr_feature);
-	EXPECT_EQ(m->bias, spec.bias);
-	std::vector<int> label(spec.label.size());
+	EXPECT_EQ(m->param.solver_type, values.solver_type);
+	EXPECT_EQ(m->nr_class, (int)values.label.size());
+	EXPECT_EQ(m->nr_feature, values.nr_feature);
+	EXPECT_EQ(m->bias, values.bias);
+	std::vector<int> label(values.label.size());
 	get_labels(m, label.data());
-	EXPECT_EQ(label, spec.label);
-	for (size_t i = 0; i < spec.w.size(); i++)
-		EXPECT_NEAR(m->w[i], spec.w[i], 1e-15 * std::fabs(spec.w[i])) << i;
+	EXPECT_EQ(label, values.label);
+	for (size_t i = 0; i < values.w.size(); i++)
+		EXPECT_NEAR(m->w[i], values.w[i], 1e-15 * std::fabs(values.w[i])) << i;
 }
 
 const char *const example_text = "solver_type L2R_L2LOSS_SVC_DUAL\n"
@@ -109,12 +109,12 @@ const char *const example_text = "solver_type L2R_L2LOSS_SVC_DUAL\n"
                                   "-0.25 \n"
                                   "1 \n";
 
-model_spec example_model() { return {L2R_L2LOSS_SVC_DUAL, {1, -1}, 3, -1, {0.5, -0.25, 1}}; }
+model_values example_model() { return {L2R_L2LOSS_SVC_DUAL, {1, -1}, 3, -1, {0.5, -0.25, 1}}; }
 
 TEST(SaveModel, WritesTheHeaderAndOneLinePerWeightRow)
 {
 	struct {
-		model_spec spec;
+		model_values values;
 		const char *text;
 	} const cases[] = {
 		{example_model(), example_text},
@@ -127,20 +127,20 @@ TEST(SaveModel, WritesTheHeaderAndOneLinePerWeightRow)
 		{{L1R_LR, {}, 2, -1, {}}, "solver_type L1R_LR\nnr_class 0\nlabel\nnr_feature 2\nbias -1\nw\n\n\n"},
 	};
 	for (const auto &c : cases)
-		EXPECT_EQ(saved_text(c.spec), c.text);
+		EXPECT_EQ(saved_text(c.values), c.text);
 }
 
 // A row touching every weight row, a feature beyond them and, with a bias,
 // the bias node.
-std::vector<feature_node> random_row(const model_spec &spec, std::mt19937 &gen)
+std::vector<feature_node> random_row(const model_values &values, std::mt19937 &gen)
 {
 	std::uniform_real_distribution<double> value(-2, 2);
 	std::vector<feature_node> row;
-	for (int j = 1; j <= spec.nr_feature; j++)
+	for (int j = 1; j <= values.nr_feature; j++)
 		row.push_back({j, value(gen)});
-	if (spec.bias >= 0)
-		row.push_back({spec.nr_feature + 1, spec.bias});
-	row.push_back({spec.nr_feature + 2, value(gen)});
+	if (values.bias >= 0)
+		row.push_back({values.nr_feature + 1, values.bias});
+	row.push_back({values.nr_feature + 2, value(gen)});
 	row.push_back({-1, 0});
 	return row;
 }
@@ -152,19 +152,19 @@ TEST(ModelFile, RoundTripOfEverySolverTypeKeepsWeightsAndPredictions)
 	for (int type = L2R_LR; type <= L1R_LR; type++)
 		for (const std::vector<int> &labels : {std::vector<int>{2, -7}, std::vector<int>{5, 1, 3}})
 			for (const double bias : {-1.0, 0.75}) {
-				model_spec spec{type, labels, 4, bias, {}};
+				model_values values{type, labels, 4, bias, {}};
 				const int K = labels.size() == 2 && type != MCSVM_CS ? 1 : (int)labels.size();
-				spec.w.resize((size_t)(bias >= 0 ? 5 : 4) * K);
-				for (double &w : spec.w)
+				values.w.resize((size_t)(bias >= 0 ? 5 : 4) * K);
+				for (double &w : values.w)
 					w = weight(gen) * std::pow(10.0, (int)(gen() % 41) - 20);
 				const temp_file file;
-				const model saved = spec.view();
+				const model saved = values.view();
 				ASSERT_EQ(save_model(file.path.c_str(), &saved), 0);
 				const model_ptr loaded(load_model(file.path.c_str()));
 				SCOPED_TRACE(testing::Message() << type << " " << labels.size() << " " << bias);
-				expect_model(loaded.get(), spec);
+				expect_model(loaded.get(), values);
 				for (int i = 0; i < 20 && loaded; i++) {
-					const std::vector<feature_node> row = random_row(spec, gen);
+					const std::vector<feature_node> row = random_row(values, gen);
 					EXPECT_EQ(predict(loaded.get(), row.data()), predict(&saved, row.data()));
 				}
 			}
@@ -196,8 +196,8 @@ TEST(ModelFile, ExtremeWeightsComeBackAsTheirTextRounds)
 {
 	const double max = std::numeric_limits<double>::max();
 	const double tiny = std::numeric_limits<double>::denorm_min();
-	model_spec spec{L2R_L2LOSS_SVC_DUAL, {1, -1}, 4, -1, {max, -max, tiny, -tiny}};
-	const std::string text = saved_text(spec);
+	model_values values{L2R_L2LOSS_SVC_DUAL, {1, -1}, 4, -1, {max, -max, tiny, -tiny}};
+	const std::string text = saved_text(values);
 	EXPECT_EQ(text, "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 -1\nnr_feature 4\n"
 	                "bias -1\nw\n1.797693134862316e+308 \n-1.797693134862316e+308 \n"
 	                "4.940656458412465e-324 \n-4.940656458412465e-324 \n");
@@ -305,8 +305,8 @@ TEST(LoadModel, RejectsMalformedFiles)
 
 TEST(ModelFile, FailuresToOpenWriteOrNameAreReported)
 {
-	model_spec spec = example_model();
-	model m = spec.view();
+	model_values values = example_model();
+	model m = values.view();
 	const std::string missing_dir = testing::TempDir() + "no_such_directory/model";
 	EXPECT_EQ(save_model(missing_dir.c_str(), &m), -1);
 	EXPECT_EQ(load_model(missing_dir.c_str()), nullptr);
@@ -389,14 +389,14 @@ protected:
 
 TEST_F(CommaLocale, WritesAndReadsDecimalPoints)
 {
-	model_spec spec{L2R_LR, {1, -1}, 2, 0.25, {0.5, -1.5e-05, 2.75}};
+	model_values values{L2R_LR, {1, -1}, 2, 0.25, {0.5, -1.5e-05, 2.75}};
 	const std::string text = "solver_type L2R_LR\nnr_class 2\nlabel 1 -1\nnr_feature 2\n"
 	                         "bias 0.25\nw\n0.5 \n-1.5e-05 \n2.75 \n";
-	EXPECT_EQ(saved_text(spec), text);
+	EXPECT_EQ(saved_text(values), text);
 	const model_ptr m = load_text(text);
 	ASSERT_NE(m, nullptr);
 	EXPECT_EQ(m->bias, 0.25);
-	EXPECT_EQ(std::vector<double>(m->w, m->w + 3), spec.w);
+	EXPECT_EQ(std::vector<double>(m->w, m->w + 3), values.w);
 }
 
 } // namespace
