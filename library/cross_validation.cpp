@@ -1,8 +1,6 @@
 // Cross-validation: the instances are shuffled into folds and every fold
 // is predicted by a model trained on all the others.
 #include <cstdint>
-#include <cstdlib>
-#include <utility>
 #include <vector>
 
 #include "linear_internal.h"
