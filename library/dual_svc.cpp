@@ -33,10 +33,7 @@ void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps,
 		w[j] = 0;
 	for (int i = 0; i < l; i++) {
 		y[i] = prob->y[i] > 0 ? +1 : -1;
-		double sq = 0;
-		for (const feature_node *x = prob->x[i]; x->index != -1; x++)
-			sq += x->value * x->value;
-		QD[i] = diag[y[i] + 1] + sq;
+		QD[i] = diag[y[i] + 1] + sparse_sq_norm(prob->x[i]);
 		order[i] = i;
 	}
 

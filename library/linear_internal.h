@@ -49,11 +49,27 @@ inline double sparse_dot(const double *w, const feature_node *x)
 	return s;
 }
 
+// |x|^2 for a sparse row x.
+inline double sparse_sq_norm(const feature_node *x)
+{
+	double s = 0;
+	for (; x->index != -1; x++)
+		s += x->value * x->value;
+	return s;
+}
+
 // w <- w + a x for a sparse row x.
 inline void sparse_axpy(double a, const feature_node *x, double *w)
 {
 	for (; x->index != -1; x++)
 		w[x->index - 1] += a * x->value;
+}
+
+// An uninitialized array for a record that crosses the interface; null
+// for no elements, so that an empty model holds no arrays.
+template <class T> T *malloc_array(size_t count)
+{
+	return count ? (T *)malloc(sizeof(T) * count) : nullptr;
 }
 
 // Formats like vprintf into a buffer of 8192 characters (a longer text is

@@ -65,10 +65,7 @@ Solver_MCSVM_CS::workspace::workspace(const problem &prob, int nr_class)
 		int *classes = classes_of(i);
 		for (int k = 0; k < nr_class; k++)
 			classes[k] = k;
-		double sq = 0;
-		for (const feature_node *x = prob.x[i]; x->index != -1; x++)
-			sq += x->value * x->value;
-		sq_norm[i] = sq;
+		sq_norm[i] = sparse_sq_norm(prob.x[i]);
 		true_pos[i] = prob.y[i];
 		order[i] = i;
 	}
@@ -76,7 +73,7 @@ Solver_MCSVM_CS::workspace::workspace(const problem &prob, int nr_class)
 
 Solver_MCSVM_CS::Solver_MCSVM_CS(const problem *prob, int nr_class, double *class_cost,
                                  double eps, int max_iter)
-	: lin_term(nr_class), class_cost(class_cost), gradient(nr_class), n(prob->n), l(prob->l),
+	: lin_term(nr_class), sorted_terms(nr_class), class_cost(class_cost), gradient(nr_class), n(prob->n), l(prob->l),
 	  nr_class(nr_class), max_iter(max_iter), eps(eps), prob(prob)
 {
 }
@@ -251,10 +248,11 @@ void Solver_MCSVM_CS::update_instance(workspace &ws, int i, double *w)
 void Solver_MCSVM_CS::solve_sub_problem(double A_i, int yi, double C_yi, int active_i,
                                         double *alpha_new)
 {
-	std::vector<double> D(lin_term.begin(), lin_term.begin() + active_i);
+	double *const D = sorted_terms.data();
+	std::copy(lin_term.begin(), lin_term.begin() + active_i, D);
 	if (yi < active_i)
 		D[yi] += A_i * C_yi;
-	qsort(D.data(), active_i, sizeof(double), compare_double);
+	qsort(D, active_i, sizeof(double), compare_double);
 
 	double beta = D[0] - A_i * C_yi;
 	int r = 1;

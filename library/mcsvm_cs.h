@@ -33,6 +33,7 @@ private:
 	void report(const workspace &ws, const double *w, int iter) const;
 
 	std::vector<double> lin_term;
+	std::vector<double> sorted_terms; // scratch of solve_sub_problem
 	const double *class_cost;
 	std::vector<double> gradient;
 	int n, l;

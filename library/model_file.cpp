@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -247,9 +246,7 @@ bool complete(const header &h)
 
 template <class T> T *malloc_copy(const std::vector<T> &values)
 {
-	if (values.empty())
-		return nullptr;
-	T *copy = (T *)malloc(sizeof(T) * values.size());
+	T *copy = malloc_array<T>(values.size());
 	std::copy(values.begin(), values.end(), copy);
 	return copy;
 }
@@ -267,16 +264,21 @@ model *new_model(const header &h, const std::vector<double> &w)
 	return m;
 }
 
-// Reads the weights that the header calls for.  R must fit in an int, as
-// everything that later indexes the weights counts rows in int.
+// Reads the weights that the header calls for.  The bias row must still
+// be counted in an int, as everything that indexes the weights counts rows
+// in int.
 std::optional<std::vector<double>> read_weights(word_reader &in, const header &h)
 {
-	const int64_t R = (int64_t)*h.nr_feature + (*h.bias >= 0 ? 1 : 0);
-	const int64_t K = *h.nr_class == 2 && *h.solver_type != MCSVM_CS ? 1 : *h.nr_class;
-	if (R > INT_MAX)
+	if (*h.bias >= 0 && *h.nr_feature == INT_MAX)
 		return std::nullopt;
+	model shape{};
+	shape.param.solver_type = *h.solver_type;
+	shape.nr_class = *h.nr_class;
+	shape.nr_feature = *h.nr_feature;
+	shape.bias = *h.bias;
+	const size_t count = (size_t)weight_rows(&shape) * (size_t)weight_columns(&shape);
 	std::vector<double> w;
-	for (int64_t i = 0; i < R * K; i++) {
+	for (size_t i = 0; i < count; i++) {
 		double value;
 		if (!in.next_number(value))
 			return std::nullopt;

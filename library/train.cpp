@@ -155,11 +155,6 @@ void train_one(const problem *prob, const parameter *param, double *w,
 	}
 }
 
-template <class T> T *malloc_array(size_t count)
-{
-	return count ? (T *)malloc(sizeof(T) * count) : nullptr;
-}
-
 // One column per class, trained all at once.
 void train_crammer_singer(sub_problem &sub, const class_groups &g,
                           std::vector<double> &cost, const parameter &param, model &m)

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <vector>
 
 #include "blas.h"
@@ -20,12 +19,6 @@ const double sigma1 = 0.25, sigma2 = 0.5, sigma3 = 4;
 const double cg_tolerance = 0.1;
 const double f_floor = -1.0e+32;
 const double stagnation = 1e-12;
-
-void default_print(const char *text)
-{
-	fputs(text, stdout);
-	fflush(stdout);
-}
 
 double norm(int n, const double *x) { return dnrm2_(&n, x, &inc); }
 
@@ -91,7 +84,7 @@ double boundary_step(int n, double delta, const double *s, const double *d)
 } // namespace
 
 TRON::TRON(function *objective_, double eps_, int max_iter_)
-	: eps(eps_), max_iter(max_iter_), objective(objective_), print_func(&default_print)
+	: eps(eps_), max_iter(max_iter_), objective(objective_), print_func(&print_string_stdout)
 {
 }
 

@@ -186,11 +186,10 @@ int parse_command_line(int nrhs, const mxArray *prhs[])
 // no such integer (NaN, infinite, out of range) cannot be a label.
 bool labels_fit(const double *labels, mwSize l)
 {
-	for (mwSize i = 0; i < l; i++) {
-		const double label = std::trunc(labels[i]);
-		if (!(label >= INT_MIN && label <= INT_MAX))
+	int label;
+	for (mwSize i = 0; i < l; i++)
+		if (!to_integer(labels[i], INT_MIN, INT_MAX, label))
 			return false;
-	}
 	return true;
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "linear_internal.h"
+#include "mex_args.h"
 
 namespace {
 
@@ -35,18 +35,6 @@ bool readable(const mxArray *field, bool may_be_empty)
 {
 	return field && mxIsDouble(field) && !mxIsSparse(field) &&
 	       (may_be_empty || mxGetNumberOfElements(field) > 0);
-}
-
-// Integers travel as doubles and come back truncated toward zero; a value
-// whose truncation falls outside [low, high] (NaN included) is refused,
-// since converting it to int is undefined.
-bool to_integer(double value, double low, double high, int &result)
-{
-	const double truncated = std::trunc(value);
-	if (!(truncated >= low && truncated <= high))
-		return false;
-	result = (int)truncated;
-	return true;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "mex_args.h"
 
 #include <climits>
+#include <cmath>
 
 bool read_text(const mxArray *array, std::string &text)
 {
@@ -35,6 +36,15 @@ const char *check_double_inputs(const mxArray *labels, const mxArray *instances)
 	if (mxIsSparse(labels))
 		return "Error: label vector must not be sparse\n";
 	return nullptr;
+}
+
+bool to_integer(double value, double low, double high, int &result)
+{
+	const double truncated = std::trunc(value);
+	if (!(truncated >= low && truncated <= high))
+		return false;
+	result = (int)truncated;
+	return true;
 }
 
 mxArray *transposed(const mxArray *matrix)

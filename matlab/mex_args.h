@@ -20,6 +20,11 @@ std::vector<std::string> split_tokens(const std::string &text);
 // as double values, or null.
 const char *check_double_inputs(const mxArray *labels, const mxArray *instances);
 
+// Integers travel as doubles and come back truncated toward zero; a value
+// whose truncation falls outside [low, high] (NaN included) is refused,
+// since converting it to int is undefined.
+bool to_integer(double value, double low, double high, int &result);
+
 // The instance matrix with one instance per column, made by the host's
 // "transpose" of a copy of matrix; null when the host fails.
 mxArray *transposed(const mxArray *matrix);
