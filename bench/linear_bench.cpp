@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "linear.h"
+#include "solver_defaults.h"
 
 namespace {
 
@@ -65,8 +66,7 @@ void BM_train(benchmark::State &state)
 {
 	const int type = (int)state.range(0);
 	const sparse_data &d = data((int)state.range(1));
-	parameter param = {type, type == 1 || type == 3 || type == 4 ? 0.1 : 0.01, 1, 0, nullptr,
-	                   nullptr};
+	parameter param = {type, default_tolerance(type), 1, 0, nullptr, nullptr};
 	set_print_string_function(&quiet);
 	for (auto _ : state) {
 		srand(1);
@@ -83,7 +83,7 @@ BENCHMARK(BM_train)
 void BM_predict(benchmark::State &state)
 {
 	const sparse_data &d = data(5);
-	parameter param = {L2R_LR, 0.01, 1, 0, nullptr, nullptr};
+	parameter param = {L2R_LR, default_tolerance(L2R_LR), 1, 0, nullptr, nullptr};
 	set_print_string_function(&quiet);
 	srand(1);
 	model *m = train(&d.prob, &param);

@@ -9,25 +9,13 @@
 #include <vector>
 
 #include "linear.h"
+#include "model_shape.h"
 
 #if defined(__GNUC__)
 #define LINEAR_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
 #define LINEAR_PRINTF(f, a)
 #endif
-
-// R, the number of weight rows of a model: its features plus the bias row.
-inline int weight_rows(const model *m)
-{
-	return m->bias >= 0 ? m->nr_feature + 1 : m->nr_feature;
-}
-
-// K, the number of weight columns: one for a two-class model of any solver
-// type but MCSVM_CS, else one per class.
-inline int weight_columns(const model *m)
-{
-	return m->nr_class == 2 && m->param.solver_type != MCSVM_CS ? 1 : m->nr_class;
-}
 
 // Fisher-Yates shuffle of order[0..count) from the standard rand: the one
 // random order of every solver and of cross-validation, so that a seed

@@ -12,6 +12,7 @@
 #include "linear_model_matlab.h"
 #include "mex.h"
 #include "mex_args.h"
+#include "solver_defaults.h"
 
 namespace {
 
@@ -126,25 +127,6 @@ bool apply_option(const std::string &option, const char *value)
 	}
 }
 
-// The tolerance of a solver type when -e is not given; unknown types keep
-// infinity and are refused by check_parameter.
-double default_eps(int solver_type)
-{
-	switch (solver_type) {
-	case L2R_LR:
-	case L2R_L2LOSS_SVC:
-	case L1R_L2LOSS_SVC:
-	case L1R_LR:
-		return 0.01;
-	case L2R_L2LOSS_SVC_DUAL:
-	case L2R_L1LOSS_SVC_DUAL:
-	case MCSVM_CS:
-		return 0.1;
-	default:
-		return INFINITY;
-	}
-}
-
 int parse_command_line(int nrhs, const mxArray *prhs[])
 {
 	param.solver_type = L2R_L2LOSS_SVC_DUAL;
@@ -178,7 +160,7 @@ int parse_command_line(int nrhs, const mxArray *prhs[])
 
 	set_print_string_function(quiet ? &print_null : nullptr);
 	if (param.eps == INFINITY)
-		param.eps = default_eps(param.solver_type);
+		param.eps = default_tolerance(param.solver_type);
 	return 0;
 }
 
