@@ -1,27 +1,27 @@
 #include "linear_model_matlab.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
-#include <vector>
+#include <new>
 
-#include "linear_internal.h"
 #include "mex_args.h"
+#include "model_shape.h"
 
 namespace {
 
-const int field_count = 6;
-const char *field_names[field_count] = {"Parameters", "nr_class", "nr_feature", "bias", "Label", "w"};
-enum { PARAMETERS, NR_CLASS, NR_FEATURE, BIAS, LABEL, W };
-
-// Why each field, taken by position, cannot be read.
-const char *const unreadable_field[field_count] = {
-	"field 1 (\"Parameters\") is empty, sparse or not double",
-	"field 2 (\"nr_class\") is empty, sparse or not double",
-	"field 3 (\"nr_feature\") is empty, sparse or not double",
-	"field 4 (\"bias\") is empty, sparse or not double",
-	"field 5 (\"Label\") is sparse or not double",
-	"field 6 (\"w\") is sparse or not double",
+// One field of the model structure: its name, the checks of its array
+// and the two directions of the conversion.  A structure's fields are
+// taken by position, in the order of the table.
+struct model_field {
+	const char *name;
+	bool may_be_empty;
+	const char *unreadable; // why an array that is sparse, not double or empty is refused
+	mxArray *(*write)(const model &m);
+	// Reads the checked array into m, which already holds the fields
+	// before this one; returns why the value does not fit, or null.
+	const char *(*read)(const mxArray *array, model &m);
 };
 
 mxArray *double_scalar(double value)
@@ -31,37 +31,135 @@ mxArray *double_scalar(double value)
 	return array;
 }
 
-bool readable(const mxArray *field, bool may_be_empty)
+double first_value(const mxArray *array) { return *mxGetPr(array); }
+
+// An array for a model record, which its owner releases with free; null
+// for no elements, as the library's own records hold them.
+template <class T> T *record_array(size_t count)
 {
-	return field && mxIsDouble(field) && !mxIsSparse(field) &&
-	       (may_be_empty || mxGetNumberOfElements(field) > 0);
+	if (count == 0)
+		return nullptr;
+	T *array = static_cast<T *>(malloc(sizeof(T) * count));
+	if (!array)
+		throw std::bad_alloc();
+	return array;
+}
+
+mxArray *write_solver_type(const model &m) { return double_scalar(m.param.solver_type); }
+
+const char *read_solver_type(const mxArray *array, model &m)
+{
+	if (!to_integer(first_value(array), INT_MIN, INT_MAX, m.param.solver_type))
+		return "\"Parameters\" is not a 32-bit integer";
+	return nullptr;
+}
+
+mxArray *write_nr_class(const model &m) { return double_scalar(m.nr_class); }
+
+const char *read_nr_class(const mxArray *array, model &m)
+{
+	if (!to_integer(first_value(array), 0, INT_MAX, m.nr_class))
+		return "\"nr_class\" is negative, not finite or beyond 32 bits";
+	return nullptr;
+}
+
+mxArray *write_nr_feature(const model &m) { return double_scalar(m.nr_feature); }
+
+const char *read_nr_feature(const mxArray *array, model &m)
+{
+	// The bias feature, number nr_feature + 1, must still be numbered in
+	// 32 bits; the bound keeps one more in hand, as it always has.
+	if (!to_integer(first_value(array), 0, INT_MAX - 2, m.nr_feature))
+		return "\"nr_feature\" is negative, not finite or beyond 32 bits";
+	return nullptr;
+}
+
+mxArray *write_bias(const model &m) { return double_scalar(m.bias); }
+
+const char *read_bias(const mxArray *array, model &m)
+{
+	m.bias = first_value(array);
+	return nullptr;
+}
+
+mxArray *write_label(const model &m)
+{
+	if (!m.label)
+		return mxCreateDoubleMatrix(0, 0, mxREAL);
+	mxArray *label = mxCreateDoubleMatrix(m.nr_class, 1, mxREAL);
+	std::copy(m.label, m.label + m.nr_class, mxGetPr(label));
+	return label;
+}
+
+const char *read_label(const mxArray *array, model &m)
+{
+	if (mxGetNumberOfElements(array) < (size_t)m.nr_class)
+		return "\"Label\" holds fewer values than \"nr_class\"";
+	const double *values = mxGetPr(array);
+	m.label = record_array<int>((size_t)m.nr_class);
+	for (int i = 0; i < m.nr_class; i++)
+		if (!to_integer(values[i], INT_MIN, INT_MAX, m.label[i]))
+			return "\"Label\" holds a value that is not a 32-bit integer";
+	return nullptr;
+}
+
+// MATLAB's column-major storage of the transposed shape is the model's own
+// row-major order.
+mxArray *write_w(const model &m)
+{
+	const int rows = weight_rows(m.nr_feature, m.bias);
+	const int columns = weight_columns(m.nr_class, m.param.solver_type);
+	mxArray *w = mxCreateDoubleMatrix(columns, rows, mxREAL);
+	const size_t count = weight_count(m.nr_feature, m.bias, m.nr_class, m.param.solver_type);
+	if (m.w)
+		std::copy(m.w, m.w + count, mxGetPr(w));
+	return w;
+}
+
+const char *read_w(const mxArray *array, model &m)
+{
+	const size_t count = weight_count(m.nr_feature, m.bias, m.nr_class, m.param.solver_type);
+	if (mxGetNumberOfElements(array) < count)
+		return "\"w\" holds fewer values than \"nr_class\" and \"nr_feature\" require";
+	m.w = record_array<double>(count);
+	std::copy(mxGetPr(array), mxGetPr(array) + count, m.w);
+	return nullptr;
+}
+
+const model_field fields[] = {
+	{"Parameters", false, "field 1 (\"Parameters\") is empty, sparse or not double",
+	 write_solver_type, read_solver_type},
+	{"nr_class", false, "field 2 (\"nr_class\") is empty, sparse or not double", write_nr_class,
+	 read_nr_class},
+	{"nr_feature", false, "field 3 (\"nr_feature\") is empty, sparse or not double",
+	 write_nr_feature, read_nr_feature},
+	{"bias", false, "field 4 (\"bias\") is empty, sparse or not double", write_bias, read_bias},
+	{"Label", true, "field 5 (\"Label\") is sparse or not double", write_label, read_label},
+	{"w", true, "field 6 (\"w\") is sparse or not double", write_w, read_w},
+};
+constexpr int field_count = sizeof fields / sizeof fields[0];
+static_assert(field_count == 6, "the message on too few fields counts six");
+
+// Why the array of a field cannot be read at all, or null.
+const char *check_field(const mxArray *array, const model_field &field)
+{
+	if (!array || !mxIsDouble(array) || mxIsSparse(array) ||
+	    (!field.may_be_empty && mxGetNumberOfElements(array) == 0))
+		return field.unreadable;
+	return nullptr;
 }
 
 } // namespace
 
 const char *model_to_matlab_structure(mxArray *plhs[], const model *model_)
 {
-	const mwSize rows = weight_rows(model_);
-	const mwSize columns = weight_columns(model_);
-
-	mxArray *label = model_->label ? mxCreateDoubleMatrix(model_->nr_class, 1, mxREAL)
-	                               : mxCreateDoubleMatrix(0, 0, mxREAL);
-	if (model_->label)
-		std::copy(model_->label, model_->label + model_->nr_class, mxGetPr(label));
-	// MATLAB's column-major storage of the transposed shape is the model's
-	// own row-major order.
-	mxArray *w = mxCreateDoubleMatrix(columns, rows, mxREAL);
-	if (model_->w)
-		std::copy(model_->w, model_->w + rows * columns, mxGetPr(w));
-
-	mxArray *structure = mxCreateStructMatrix(1, 1, field_count, field_names);
-	mxSetField(structure, 0, field_names[PARAMETERS], double_scalar(model_->param.solver_type));
-	mxSetField(structure, 0, field_names[NR_CLASS], double_scalar(model_->nr_class));
-	mxSetField(structure, 0, field_names[NR_FEATURE], double_scalar(model_->nr_feature));
-	mxSetField(structure, 0, field_names[BIAS], double_scalar(model_->bias));
-	mxSetField(structure, 0, field_names[LABEL], label);
-	mxSetField(structure, 0, field_names[W], w);
-	plhs[0] = structure;
+	std::array<const char *, field_count> names;
+	std::transform(std::begin(fields), std::end(fields), names.begin(),
+	               [](const model_field &field) { return field.name; });
+	array_ptr structure(mxCreateStructMatrix(1, 1, field_count, names.data()));
+	for (int k = 0; k < field_count; k++)
+		mxSetFieldByNumber(structure.get(), 0, k, fields[k].write(*model_));
+	plhs[0] = structure.release();
 	return nullptr;
 }
 
@@ -72,39 +170,15 @@ const char *matlab_matrix_to_model(model *model_, const mxArray *matlab_struct)
 		return "the model structure has no element";
 	if (mxGetNumberOfFields(matlab_struct) < field_count)
 		return "the model structure has fewer than 6 fields";
-	const mxArray *field[field_count];
+	// Every array is checked before any value is read.
+	std::array<const mxArray *, field_count> arrays;
 	for (int k = 0; k < field_count; k++) {
-		field[k] = mxGetFieldByNumber(matlab_struct, 0, k);
-		if (!readable(field[k], k == LABEL || k == W))
-			return unreadable_field[k];
+		arrays[k] = mxGetFieldByNumber(matlab_struct, 0, k);
+		if (const char *error = check_field(arrays[k], fields[k]))
+			return error;
 	}
-
-	model m{};
-	if (!to_integer(*mxGetPr(field[PARAMETERS]), INT_MIN, INT_MAX, m.param.solver_type))
-		return "\"Parameters\" is not a 32-bit integer";
-	if (!to_integer(*mxGetPr(field[NR_CLASS]), 0, INT_MAX, m.nr_class))
-		return "\"nr_class\" is negative, not finite or beyond 32 bits";
-	// One more row for the bias and the row buffer's two extra nodes must
-	// still be counted in 32 bits.
-	if (!to_integer(*mxGetPr(field[NR_FEATURE]), 0, INT_MAX - 2, m.nr_feature))
-		return "\"nr_feature\" is negative, not finite or beyond 32 bits";
-	m.bias = *mxGetPr(field[BIAS]);
-
-	const double *labels = mxGetPr(field[LABEL]);
-	if (mxGetNumberOfElements(field[LABEL]) < (size_t)m.nr_class)
-		return "\"Label\" holds fewer values than \"nr_class\"";
-	std::vector<int> label(m.nr_class);
-	for (int i = 0; i < m.nr_class; i++)
-		if (!to_integer(labels[i], INT_MIN, INT_MAX, label[i]))
-			return "\"Label\" holds a value that is not a 32-bit integer";
-	const size_t weights = (size_t)weight_rows(&m) * (size_t)weight_columns(&m);
-	if (mxGetNumberOfElements(field[W]) < weights)
-		return "\"w\" holds fewer values than \"nr_class\" and \"nr_feature\" require";
-
-	m.label = (int *)malloc(sizeof(int) * label.size());
-	std::copy(label.begin(), label.end(), m.label);
-	m.w = (double *)malloc(sizeof(double) * weights);
-	std::copy(mxGetPr(field[W]), mxGetPr(field[W]) + weights, m.w);
-	*model_ = m;
+	for (int k = 0; k < field_count; k++)
+		if (const char *error = fields[k].read(arrays[k], *model_))
+			return error;
 	return nullptr;
 }

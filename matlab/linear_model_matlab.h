@@ -12,8 +12,9 @@ const char *model_to_matlab_structure(mxArray *plhs[], const model *model_);
 
 // Fills the caller's record from the first element of matlab_struct.
 // Returns null, or a constant message when the structure is not one that
-// model_to_matlab_structure could have made; the record can then still be
-// released with free_and_destroy_model.
+// model_to_matlab_structure could have made; the record, and what it holds
+// when the arrays of the model cannot be allocated (std::bad_alloc), can
+// then still be released with free_and_destroy_model.
 const char *matlab_matrix_to_model(model *model_, const mxArray *matlab_struct);
 
 #endif

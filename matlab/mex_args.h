@@ -4,10 +4,17 @@
 #ifndef MEX_ARGS_H
 #define MEX_ARGS_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "mex.h"
+
+struct array_release {
+	void operator()(mxArray *array) const { mxDestroyArray(array); }
+};
+// An owner of an array that the module made or got from the host.
+using array_ptr = std::unique_ptr<mxArray, array_release>;
 
 // Reads a character array as text, however long; false when the argument
 // is not text.
