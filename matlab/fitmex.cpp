@@ -8,22 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "instance_matrix.h"
 #include "linear.h"
 #include "linear_model_matlab.h"
 #include "mex.h"
 #include "mex_args.h"
+#include "model_ptr.h"
 #include "solver_defaults.h"
 
 namespace {
-
-parameter param;
-problem prob;
-feature_node *x_space;
-model *model_;
-int cross_validation_flag;
-int nr_fold;
-int col_format_flag;
-double bias;
 
 const char usage_text[] =
 	"Usage: model = train(training_label_vector, training_instance_matrix, 'vordane_options', 'col');\n"
@@ -59,64 +52,50 @@ void fake_answer(mxArray *plhs[]) { plhs[0] = mxCreateDoubleMatrix(0, 0, mxREAL)
 
 void print_null(const char *) {}
 
-// Starts every call from empty state and releases what the call allocated
-// on every way out, including a host error unwinding through the entry.
-struct call_state {
-	call_state()
-	{
-		param.weight_label = nullptr;
-		param.weight = nullptr;
-		prob.y = nullptr;
-		prob.x = nullptr;
-		x_space = nullptr;
-		model_ = nullptr;
-	}
-	~call_state()
-	{
-		destroy_param(&param);
-		free(prob.y);
-		free(prob.x);
-		free(x_space);
-		free_and_destroy_model(&model_);
-	}
-	call_state(const call_state &) = delete;
-	call_state &operator=(const call_state &) = delete;
-};
+// What the arguments after the instances ask for.
+struct training_options {
+	int solver_type = L2R_L2LOSS_SVC_DUAL;
+	double C = 1;
+	double eps = INFINITY; // +infinity until the solver type's default replaces it
+	std::vector<int> weight_label;
+	std::vector<double> weight; // factor on C for the label at the same position
+	double bias = -1;
+	int nr_fold = 0; // folds of cross-validation; 0: train a model
+	bool quiet = false;
+	bool col = false;
 
-void add_weight(int label, double weight)
-{
-	const size_t count = (size_t)param.nr_weight + 1;
-	param.weight_label = (int *)realloc(param.weight_label, sizeof(int) * count);
-	param.weight = (double *)realloc(param.weight, sizeof(double) * count);
-	param.weight_label[count - 1] = label;
-	param.weight[count - 1] = weight;
-	param.nr_weight = (int)count;
-}
+	// The library's parameters; the weight arrays stay with the options.
+	parameter param()
+	{
+		const int nr_weight = (int)weight.size();
+		return {solver_type, eps, C, nr_weight, weight_label.data(), weight.data()};
+	}
+};
 
 // Acts on one option other than -q and its value; false, after any
 // message, when the parse must fail.
-bool apply_option(const std::string &option, const char *value)
+bool apply_option(training_options &options, const std::string &option, const char *value)
 {
 	switch (option[1]) {
 	case 's':
-		param.solver_type = (int)strtol(value, nullptr, 10);
+		options.solver_type = (int)strtol(value, nullptr, 10);
 		return true;
 	case 'c':
-		param.C = strtod(value, nullptr);
+		options.C = strtod(value, nullptr);
 		return true;
 	case 'e':
-		param.eps = strtod(value, nullptr);
+		options.eps = strtod(value, nullptr);
 		return true;
 	case 'B':
-		bias = strtod(value, nullptr);
+		options.bias = strtod(value, nullptr);
 		return true;
 	case 'w':
-		add_weight((int)strtol(option.c_str() + 2, nullptr, 10), strtod(value, nullptr));
+		options.weight_label.push_back((int)strtol(option.c_str() + 2, nullptr, 10));
+		options.weight.push_back(strtod(value, nullptr));
 		return true;
 	case 'v':
-		cross_validation_flag = 1;
-		nr_fold = (int)strtol(value, nullptr, 10);
-		if (nr_fold < 2) {
+		options.nr_fold = (int)strtol(value, nullptr, 10);
+		if (options.nr_fold < 2) {
 			mexPrintf("n-fold cross validation: n must >= 2\n");
 			return false;
 		}
@@ -127,113 +106,94 @@ bool apply_option(const std::string &option, const char *value)
 	}
 }
 
-int parse_command_line(int nrhs, const mxArray *prhs[])
+// Reads the options and the layout flag; false, after any message, when
+// the usage must follow.
+bool parse_command_line(int nrhs, const mxArray *prhs[], training_options &options)
 {
-	param.solver_type = L2R_L2LOSS_SVC_DUAL;
-	param.C = 1;
-	param.eps = INFINITY;
-	param.nr_weight = 0;
-	cross_validation_flag = 0;
-	col_format_flag = 0;
-	bias = -1;
-
 	std::string text;
 	if (nrhs == 4) {
 		if (!read_text(prhs[3], text))
-			return 1;
-		col_format_flag = text == "col";
-	}
-	if (nrhs >= 3 && !read_text(prhs[2], text))
-		return 1;
-	const std::vector<std::string> tokens =
-		nrhs >= 3 ? split_tokens(text) : std::vector<std::string>();
-
-	bool quiet = false;
-	for (size_t i = 0; i < tokens.size() && tokens[i][0] == '-'; i++) {
-		if (tokens[i][1] == 'q')
-			quiet = true;
-		else if (i + 1 == tokens.size() || !apply_option(tokens[i], tokens[i + 1].c_str()))
-			return 1;
-		else
-			i++;
-	}
-
-	set_print_string_function(quiet ? &print_null : nullptr);
-	if (param.eps == INFINITY)
-		param.eps = default_tolerance(param.solver_type);
-	return 0;
-}
-
-// Labels are truncated toward zero into 32-bit integers; a value that has
-// no such integer (NaN, infinite, out of range) cannot be a label.
-bool labels_fit(const double *labels, mwSize l)
-{
-	int label;
-	for (mwSize i = 0; i < l; i++)
-		if (!to_integer(labels[i], INT_MIN, INT_MAX, label))
 			return false;
+		options.col = text == "col";
+	}
+	if (nrhs >= 3) {
+		if (!read_text(prhs[2], text))
+			return false;
+		const auto act = [&options](const std::string &option, const char *value) {
+			if (option[1] != 'q')
+				return apply_option(options, option, value);
+			options.quiet = true;
+			return true;
+		};
+		if (!walk_options(text, "q", act))
+			return false;
+	}
+
+	set_print_string_function(options.quiet ? &print_null : nullptr);
+	if (options.eps == INFINITY)
+		options.eps = default_tolerance(options.solver_type);
 	return true;
 }
 
-int read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat)
+const char bad_label_message[] =
+	"Error: labels must be finite and within the 32-bit integer range\n";
+
+// The training problem and the storage it points into: one row of nodes
+// per instance, bias node included, all in one block.
+struct training_problem {
+	std::vector<int> y;
+	std::vector<feature_node *> x;
+	std::vector<feature_node> nodes;
+	problem prob{};
+};
+
+// Fills problem from the labels and the (checked, sparse) instance matrix;
+// false after a message when they cannot be read.
+bool read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
+                         const training_options &options, training_problem &problem)
 {
-	prob.x = nullptr;
-	prob.y = nullptr;
-	x_space = nullptr;
-
-	const mxArray *matrix = instance_mat;
-	if (!col_format_flag) {
-		matrix = transposed(instance_mat);
-		if (!matrix) {
+	array_ptr transposition;
+	if (!options.col) {
+		transposition = transposed(instance_mat);
+		if (!transposition) {
 			mexPrintf("Error: cannot transpose training instance matrix\n");
-			return -1;
+			return false;
 		}
 	}
-	const mwSize d = mxGetM(matrix);
-	const mwSize l = mxGetN(matrix);
-	if ((mwSize)mxGetM(label_vec) != l) {
-		mexPrintf("Length of label vector does not match # of instances.\n");
-		return -1;
+	const instance_matrix matrix(options.col ? instance_mat : transposition.get());
+	const mwSize l = matrix.instances();
+	const mwSize d = matrix.features();
+	if (const char *error = label_mismatch(label_vec, l, label_columns::any)) {
+		mexPrintf("%s", error);
+		return false;
 	}
-	const mwIndex *ir = mxGetIr(matrix);
-	const mwIndex *jc = mxGetJc(matrix);
-	const double *values = mxGetPr(matrix);
-	const double *labels = mxGetPr(label_vec);
-	if (!within_index_limits(d, l, jc[l])) {
+	if (!within_index_limits(d, l, matrix.nonzeros())) {
 		mexPrintf("%s", index_limits_message);
-		return -1;
+		return false;
 	}
-	if (!labels_fit(labels, l)) {
-		mexPrintf("Error: labels must be finite and within the 32-bit integer range\n");
-		return -1;
-	}
+	// Labels are truncated toward zero into 32-bit integers; a value that
+	// has no such integer (NaN, infinite, out of range) cannot be a label.
+	const double *labels = mxGetPr(label_vec);
+	problem.y.resize(l);
+	for (mwIndex i = 0; i < l; i++)
+		if (!to_integer(labels[i], INT_MIN, INT_MAX, problem.y[i])) {
+			mexPrintf("%s", bad_label_message);
+			return false;
+		}
 
-	prob.y = (int *)malloc(sizeof(int) * l);
-	prob.x = (feature_node **)malloc(sizeof(feature_node *) * l);
-	x_space = (feature_node *)malloc(sizeof(feature_node) * (mxGetNzmax(matrix) + 2 * l));
-	prob.bias = bias;
-	feature_node *node = x_space;
+	problem.x.resize(l);
+	problem.nodes.resize(matrix.nonzeros() + 2 * l);
+	feature_node *node = problem.nodes.data();
 	for (mwIndex i = 0; i < l; i++) {
-		prob.y[i] = (int)labels[i];
-		prob.x[i] = node;
-		for (mwIndex k = jc[i]; k < jc[i + 1]; k++, node++) {
-			node->index = (int)ir[k] + 1;
-			node->value = values[k];
-		}
-		if (bias >= 0) {
-			node->index = (int)d + 1;
-			node->value = bias;
-			node++;
-		}
-		node->index = -1;
-		node++;
+		problem.x[i] = node;
+		node = matrix.write_row(i, (int)d, options.bias, node);
 	}
-	prob.l = (int)l;
-	prob.n = bias >= 0 ? (int)d + 1 : (int)d;
-	return 0;
+	const int n = options.bias >= 0 ? (int)d + 1 : (int)d;
+	problem.prob = {(int)l, n, problem.y.data(), problem.x.data(), options.bias};
+	return true;
 }
 
-double do_cross_validation()
+double do_cross_validation(const problem &prob, const parameter &param, int nr_fold)
 {
 	std::vector<int> target(prob.l);
 	cross_validation(&prob, &param, nr_fold, target.data());
@@ -246,14 +206,9 @@ double do_cross_validation()
 	return accuracy;
 }
 
-} // namespace
-
-extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
-
-void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+void train_or_validate(mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
 	srand(1);
-	const call_state state;
 	if (nrhs < 2 || nrhs > 4) {
 		exit_with_help();
 		fake_answer(plhs);
@@ -264,7 +219,8 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 		fake_answer(plhs);
 		return;
 	}
-	if (parse_command_line(nrhs, prhs)) {
+	training_options options;
+	if (!parse_command_line(nrhs, prhs, options)) {
 		exit_with_help();
 		fake_answer(plhs);
 		return;
@@ -274,23 +230,36 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 		fake_answer(plhs);
 		return;
 	}
-	const int read_status = read_problem_sparse(prhs[0], prhs[1]);
-	const char *error = check_parameter(&prob, &param);
-	if (read_status != 0 || error) {
+	training_problem problem;
+	const bool read = read_problem_sparse(prhs[0], prhs[1], options, problem);
+	const parameter param = options.param();
+	// The parameters are checked, and their message printed, even when the
+	// problem could not be read.
+	const char *error = check_parameter(&problem.prob, &param);
+	if (!read || error) {
 		if (error)
 			mexPrintf("Error: %s\n", error);
 		fake_answer(plhs);
 		return;
 	}
 
-	if (cross_validation_flag) {
+	if (options.nr_fold > 0) {
 		plhs[0] = mxCreateDoubleMatrix(1, 1, mxREAL);
-		*mxGetPr(plhs[0]) = do_cross_validation();
+		*mxGetPr(plhs[0]) = do_cross_validation(problem.prob, param, options.nr_fold);
 		return;
 	}
-	model_ = train(&prob, &param);
-	if (const char *message = model_to_matlab_structure(plhs, model_)) {
+	const model_ptr model_(train(&problem.prob, &param));
+	if (const char *message = model_to_matlab_structure(plhs, model_.get())) {
 		mexPrintf("Error: can't convert quelmar model to matrix structure: %s\n", message);
 		fake_answer(plhs);
 	}
+}
+
+} // namespace
+
+extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
+
+void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+	train_or_validate(plhs, nrhs, prhs);
 }

@@ -6,9 +6,16 @@
 function make()
   here = fileparts(mfilename('fullpath'));
   library = fullfile(here, '..', 'library');
-  listing = dir(fullfile(library, '*.cpp'));
-  sources = [{fullfile(here, 'linear_model_matlab.cpp'), fullfile(here, 'mex_args.cpp')}, ...
-             cellfun(@(name) fullfile(library, name), {listing.name}, 'UniformOutput', false)];
+  modules = {'fitmex', 'scoremex'};
+  % Every module compiles all the sources of these folders but the
+  % modules' own entries.
+  folders = {here, library};
+  sources = {};
+  for folder = folders
+    listing = dir(fullfile(folder{1}, '*.cpp'));
+    names = setdiff({listing.name}, strcat(modules, '.cpp'));
+    sources = [sources, cellfun(@(name) fullfile(folder{1}, name), names, 'UniformOutput', false)];
+  end
   exports = fullfile(here, 'mexfunction.map');
   if exist('OCTAVE_VERSION', 'builtin')
     flags = {['-I' library], ['-Wl,--version-script=' exports], '-lblas'};
@@ -16,7 +23,7 @@ function make()
     flags = {'-largeArrayDims', 'CXXFLAGS=$CXXFLAGS -std=c++17', ...
              ['LINKEXPORT=-Wl,--version-script,' exports], ['-I' library], '-lmwblas', '-outdir', here};
   end
-  for module = {'fitmex', 'scoremex'}
+  for module = modules
     entry = fullfile(here, [module{1} '.cpp']);
     if exist('OCTAVE_VERSION', 'builtin')
       mex(flags{:}, '-o', fullfile(here, module{1}), entry, sources{:});

@@ -2,6 +2,25 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The tokens of an option string: the runs of characters between spaces.
+std::vector<std::string> split_tokens(const std::string &text)
+{
+	std::vector<std::string> tokens;
+	size_t start = text.find_first_not_of(' ');
+	while (start != std::string::npos) {
+		const size_t end = text.find(' ', start);
+		tokens.push_back(text.substr(start, end - start));
+		start = text.find_first_not_of(' ', end);
+	}
+	return tokens;
+}
+
+} // namespace
 
 bool read_text(const mxArray *array, std::string &text)
 {
@@ -15,16 +34,34 @@ bool read_text(const mxArray *array, std::string &text)
 	return true;
 }
 
-std::vector<std::string> split_tokens(const std::string &text)
+bool walk_options(const std::string &text, std::string_view flags, const option_action &act)
 {
-	std::vector<std::string> tokens;
-	size_t start = text.find_first_not_of(' ');
-	while (start != std::string::npos) {
-		const size_t end = text.find(' ', start);
-		tokens.push_back(text.substr(start, end - start));
-		start = text.find_first_not_of(' ', end);
+	const std::vector<std::string> tokens = split_tokens(text);
+	size_t i = 0;
+	while (i < tokens.size() && tokens[i][0] == '-') {
+		const std::string &option = tokens[i];
+		// The character after a lone "-" is the string's terminating null,
+		// which names no flag.
+		if (flags.find(option[1]) != std::string_view::npos) {
+			if (!act(option, nullptr))
+				return false;
+			i++;
+		} else {
+			if (i + 1 == tokens.size() || !act(option, tokens[i + 1].c_str()))
+				return false;
+			i += 2;
+		}
 	}
-	return tokens;
+	return true;
+}
+
+bool to_integer(double value, double low, double high, int &result)
+{
+	const double truncated = std::trunc(value);
+	if (!(truncated >= low && truncated <= high))
+		return false;
+	result = (int)truncated;
+	return true;
 }
 
 const char *check_double_inputs(const mxArray *labels, const mxArray *instances)
@@ -38,27 +75,30 @@ const char *check_double_inputs(const mxArray *labels, const mxArray *instances)
 	return nullptr;
 }
 
-bool to_integer(double value, double low, double high, int &result)
+const char *label_mismatch(const mxArray *labels, mwSize instances, label_columns columns)
 {
-	const double truncated = std::trunc(value);
-	if (!(truncated >= low && truncated <= high))
-		return false;
-	result = (int)truncated;
-	return true;
+	if ((mwSize)mxGetM(labels) != instances)
+		return "Length of label vector does not match # of instances.\n";
+	if (columns == label_columns::one && mxGetN(labels) != 1)
+		return "label (1st argument) should be a vector (# of column is 1).\n";
+	return nullptr;
 }
 
-mxArray *transposed(const mxArray *matrix)
+array_ptr transposed(const mxArray *matrix)
 {
-	mxArray *rhs[1] = {mxDuplicateArray(matrix)};
+	const array_ptr copy(mxDuplicateArray(matrix));
+	mxArray *rhs[1] = {copy.get()};
 	mxArray *lhs[1] = {nullptr};
 	const int status = mexCallMATLAB(1, lhs, 1, rhs, "transpose");
-	mxDestroyArray(rhs[0]);
-	return status == 0 ? lhs[0] : nullptr;
+	return array_ptr(status == 0 ? lhs[0] : nullptr);
 }
+
+bool instance_count_fits(mwSize instances) { return instances <= (mwSize)INT_MAX; }
 
 bool within_index_limits(mwSize features, mwSize instances, mwSize nonzeros)
 {
-	return features < (mwSize)INT_MAX && instances <= (mwSize)INT_MAX && nonzeros <= (mwSize)INT_MAX;
+	return features < (mwSize)INT_MAX && instance_count_fits(instances) &&
+	       nonzeros <= (mwSize)INT_MAX;
 }
 
 const char index_limits_message[] =

@@ -1,12 +1,14 @@
 // Input rules that both entries share: text arguments of any length, the
-// option tokens, the inputs that must be double, the transposition by the
+// walk over an option string, integers from doubles, the inputs that must
+// be double, the labels against the instances, the transposition by the
 // host, and the limits that the library's 32-bit records set.
 #ifndef MEX_ARGS_H
 #define MEX_ARGS_H
 
+#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "mex.h"
 
@@ -20,21 +22,42 @@ using array_ptr = std::unique_ptr<mxArray, array_release>;
 // is not text.
 bool read_text(const mxArray *array, std::string &text);
 
-// The tokens of an option string: the runs of characters between spaces.
-std::vector<std::string> split_tokens(const std::string &text);
-
-// The message for a label vector or instance matrix that cannot be read
-// as double values, or null.
-const char *check_double_inputs(const mxArray *labels, const mxArray *instances);
+// Walks the options at the start of text, tokens being the runs of
+// characters between spaces.  A token that begins with '-' names an
+// option by its second character; unless that character is one of flags,
+// the option takes the next token as its value.  act(option, value)
+// handles each option (value null for a flag) and returns false, after
+// any message, to stop the walk.  The walk ends at the first token that is
+// not an option; false when an option lacks its value or act stopped.
+using option_action = std::function<bool(const std::string &option, const char *value)>;
+bool walk_options(const std::string &text, std::string_view flags, const option_action &act);
 
 // Integers travel as doubles and come back truncated toward zero; a value
 // whose truncation falls outside [low, high] (NaN included) is refused,
 // since converting it to int is undefined.
 bool to_integer(double value, double low, double high, int &result);
 
+// The message for a label vector or instance matrix that cannot be read
+// as double values, or null.
+const char *check_double_inputs(const mxArray *labels, const mxArray *instances);
+
+// What an entry asks of the label array beside one value per instance:
+// nothing, or that it be a single column even when there are no
+// instances.
+enum class label_columns { any, one };
+
+// The message for a label array that does not have a row for each of the
+// instances or, with label_columns::one, that has other than one column;
+// null when the labels fit.  The message on the number of rows comes
+// first.
+const char *label_mismatch(const mxArray *labels, mwSize instances, label_columns columns);
+
 // The instance matrix with one instance per column, made by the host's
 // "transpose" of a copy of matrix; null when the host fails.
-mxArray *transposed(const mxArray *matrix);
+array_ptr transposed(const mxArray *matrix);
+
+// Whether a count of instances fits the library's 32-bit counts.
+bool instance_count_fits(mwSize instances);
 
 // Whether a matrix of these sizes fits the library's records: feature
 // numbers up to one below the 32-bit maximum (the bias feature takes the

@@ -3,21 +3,19 @@
 // estimates in place of decision values for logistic-regression models on
 // request.  It never raises a MATLAB error: a failure prints one message
 // and answers with empty matrices.
-#include <climits>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "instance_matrix.h"
 #include "linear.h"
-#include "linear_internal.h"
 #include "linear_model_matlab.h"
 #include "mex.h"
 #include "mex_args.h"
+#include "model_ptr.h"
+#include "model_shape.h"
 
 namespace {
-
-int col_format_flag;
 
 const char usage_text[] =
 	"Usage: [predicted_label, accuracy, decision_values/prob_estimates] = predict(testing_label_vector, "
@@ -39,104 +37,70 @@ void fake_answer(int nlhs, mxArray *plhs[])
 		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
 }
 
-struct model_release {
-	void operator()(model *m) const { free_and_destroy_model(&m); }
-};
-using model_ptr = std::unique_ptr<model, model_release>;
-
 // Reads the -b option into probability; false when the options are
 // unusable, after printing why.
-bool parse_options(const mxArray *options, int &probability)
+bool parse_options(const mxArray *options, bool &probability)
 {
 	std::string text;
-	if (!read_text(options, text)) {
+	const auto act = [&probability](const std::string &option, const char *value) {
+		if (option[1] != 'b') {
+			mexPrintf("unknown option\n");
+			return false;
+		}
+		probability = strtol(value, nullptr, 10) != 0;
+		return true;
+	};
+	if (!read_text(options, text) || !walk_options(text, "", act)) {
 		exit_with_help();
 		return false;
-	}
-	const std::vector<std::string> tokens = split_tokens(text);
-	for (size_t i = 0; i < tokens.size() && tokens[i][0] == '-'; i += 2) {
-		if (i + 1 == tokens.size()) {
-			exit_with_help();
-			return false;
-		}
-		if (tokens[i][1] != 'b') {
-			mexPrintf("unknown option\n");
-			exit_with_help();
-			return false;
-		}
-		probability = strtol(tokens[i + 1].c_str(), nullptr, 10) != 0;
 	}
 	return true;
 }
 
-void read_sparse_instance(const mxArray *matrix, mwIndex i, feature_node *row, int feature_count,
-                          double bias)
+void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *model_, bool col,
+                bool probability)
 {
-	const mwIndex *ir = mxGetIr(matrix);
-	const mwIndex *jc = mxGetJc(matrix);
-	const double *values = mxGetPr(matrix);
-	feature_node *node = row;
-	for (mwIndex k = jc[i]; k < jc[i + 1] && ir[k] < (mwIndex)feature_count; k++, node++) {
-		node->index = (int)ir[k] + 1;
-		node->value = values[k];
-	}
-	if (bias >= 0) {
-		node->index = feature_count + 1;
-		node->value = bias;
-		node++;
-	}
-	node->index = -1;
-}
-
-void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *model_,
-                int predict_probability_flag)
-{
-	const int nr_class = get_nr_class(model_);
-	const int nr_feature = get_nr_feature(model_);
-	const int columns = weight_columns(model_);
-
 	const mxArray *labels = prhs[0];
-	const mxArray *matrix = prhs[1];
-	const mwSize l = col_format_flag ? mxGetN(matrix) : mxGetM(matrix);
-	if ((mwSize)mxGetM(labels) != l) {
-		mexPrintf("Length of label vector does not match # of instances.\n");
+	const mwSize l = col ? mxGetN(prhs[1]) : mxGetM(prhs[1]);
+	if (const char *error = label_mismatch(labels, l, label_columns::one)) {
+		mexPrintf("%s", error);
 		fake_answer(nlhs, plhs);
 		return;
 	}
-	if (mxGetN(labels) != 1) {
-		mexPrintf("label (1st argument) should be a vector (# of column is 1).\n");
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	if (!within_index_limits(0, l, 0)) {
+	if (!instance_count_fits(l)) {
 		mexPrintf("%s", index_limits_message);
 		fake_answer(nlhs, plhs);
 		return;
 	}
-	if (!col_format_flag) {
-		matrix = transposed(prhs[1]);
-		if (!matrix) {
+	array_ptr transposition;
+	if (!col) {
+		transposition = transposed(prhs[1]);
+		if (!transposition) {
 			mexPrintf("Error: cannot transpose testing instance matrix\n");
 			fake_answer(nlhs, plhs);
 			return;
 		}
 	}
+	const instance_matrix matrix(col ? prhs[1] : transposition.get());
 
+	const int nr_class = get_nr_class(model_);
+	const int nr_feature = get_nr_feature(model_);
+	const int values_per_instance =
+		probability ? nr_class : weight_columns(nr_class, model_->param.solver_type);
 	std::vector<feature_node> row((size_t)nr_feature + 2);
 	std::vector<double> values((size_t)nr_class);
-	const int values_per_instance = predict_probability_flag ? nr_class : columns;
-	mxArray *predicted = mxCreateDoubleMatrix(l, 1, mxREAL);
-	mxArray *scores = nlhs > 2 ? mxCreateDoubleMatrix(l, values_per_instance, mxREAL) : nullptr;
-	double *predicted_out = mxGetPr(predicted);
-	double *scores_out = scores ? mxGetPr(scores) : nullptr;
+	array_ptr predicted(mxCreateDoubleMatrix(l, 1, mxREAL));
+	array_ptr scores(nlhs > 2 ? mxCreateDoubleMatrix(l, values_per_instance, mxREAL) : nullptr);
+	double *predicted_out = mxGetPr(predicted.get());
+	double *scores_out = scores ? mxGetPr(scores.get()) : nullptr;
 	const double *given = mxGetPr(labels);
 
 	int correct = 0;
 	for (mwIndex i = 0; i < l; i++) {
-		read_sparse_instance(matrix, i, row.data(), nr_feature, model_->bias);
-		const int label = predict_probability_flag
-		                          ? predict_probability(model_, row.data(), values.data())
-		                          : predict_values(model_, row.data(), values.data());
+		matrix.write_row(i, nr_feature, model_->bias, row.data());
+		const feature_node *x = row.data();
+		const int label = probability ? predict_probability(model_, x, values.data())
+		                              : predict_values(model_, x, values.data());
 		predicted_out[i] = label;
 		if (scores_out)
 			for (int k = 0; k < values_per_instance; k++)
@@ -147,27 +111,23 @@ void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *m
 
 	const double accuracy = (double)correct / (double)l * 100;
 	mexPrintf("Accuracy = %g%% (%d/%d)\n", accuracy, correct, (int)l);
-	plhs[0] = predicted;
+	plhs[0] = predicted.release();
 	if (nlhs > 1) {
 		plhs[1] = mxCreateDoubleMatrix(1, 1, mxREAL);
 		*mxGetPr(plhs[1]) = accuracy;
 	}
 	if (scores)
-		plhs[2] = scores;
+		plhs[2] = scores.release();
 }
 
-} // namespace
-
-extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
-
-void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+void predict_all(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-	col_format_flag = 0;
 	if (nrhs < 3 || nrhs > 5) {
 		exit_with_help();
 		fake_answer(nlhs, plhs);
 		return;
 	}
+	bool col = false;
 	if (nrhs == 5) {
 		std::string flag;
 		if (!read_text(prhs[4], flag)) {
@@ -175,7 +135,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 			fake_answer(nlhs, plhs);
 			return;
 		}
-		col_format_flag = flag == "col";
+		col = flag == "col";
 	}
 	if (const char *error = check_double_inputs(prhs[0], prhs[1])) {
 		mexPrintf("%s", error);
@@ -187,26 +147,35 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 		fake_answer(nlhs, plhs);
 		return;
 	}
-	int predict_probability_flag = 0;
-	if (nrhs >= 4 && !parse_options(prhs[3], predict_probability_flag)) {
+	bool probability = false;
+	if (nrhs >= 4 && !parse_options(prhs[3], probability)) {
 		fake_answer(nlhs, plhs);
 		return;
 	}
 
-	const model_ptr model_((model *)malloc(sizeof(model)));
+	const model_ptr model_(static_cast<model *>(calloc(1, sizeof(model))));
 	if (const char *error = matlab_matrix_to_model(model_.get(), prhs[2])) {
 		mexPrintf("Error: can't read model: %s\n", error);
 		fake_answer(nlhs, plhs);
 		return;
 	}
-	if (predict_probability_flag && !check_probability_model(model_.get())) {
+	if (probability && !check_probability_model(model_.get())) {
 		mexPrintf("probability output is only supported for logistic regression\n");
-		predict_probability_flag = 0;
+		probability = false;
 	}
 	if (mxIsSparse(prhs[1]))
-		do_predict(nlhs, plhs, prhs, model_.get(), predict_probability_flag);
+		do_predict(nlhs, plhs, prhs, model_.get(), col, probability);
 	else {
 		mexPrintf("Testing_instance_matrix must be sparse\n");
 		fake_answer(nlhs, plhs);
 	}
+}
+
+} // namespace
+
+extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+	predict_all(nlhs, plhs, nrhs, prhs);
 }

@@ -1,0 +1,25 @@
+#include "instance_matrix.h"
+
+instance_matrix::instance_matrix(const mxArray *matrix)
+	: values(mxGetPr(matrix)), ir(mxGetIr(matrix)), jc(mxGetJc(matrix)), d(mxGetM(matrix)),
+	  l(mxGetN(matrix))
+{
+}
+
+feature_node *instance_matrix::write_row(mwIndex i, int feature_count, double bias,
+                                         feature_node *node) const
+{
+	// Row indices ascend within a column, so the features beyond
+	// feature_count are the column's last.
+	for (mwIndex k = jc[i]; k < jc[i + 1] && ir[k] < (mwIndex)feature_count; k++, node++) {
+		node->index = (int)ir[k] + 1;
+		node->value = values[k];
+	}
+	if (bias >= 0) {
+		node->index = feature_count + 1;
+		node->value = bias;
+		node++;
+	}
+	node->index = -1;
+	return node + 1;
+}
