@@ -77,10 +77,15 @@ const char *check_double_inputs(const mxArray *labels, const mxArray *instances)
 
 const char *label_mismatch(const mxArray *labels, mwSize instances, label_columns columns)
 {
+	static const char length_message[] =
+		"Length of label vector does not match # of instances.\n";
 	if ((mwSize)mxGetM(labels) != instances)
-		return "Length of label vector does not match # of instances.\n";
+		return length_message;
 	if (columns == label_columns::one && mxGetN(labels) != 1)
 		return "label (1st argument) should be a vector (# of column is 1).\n";
+	// The right number of rows with no columns holds no value at all.
+	if ((mwSize)mxGetNumberOfElements(labels) != instances)
+		return length_message;
 	return nullptr;
 }
 

@@ -46,10 +46,10 @@ const char *check_double_inputs(const mxArray *labels, const mxArray *instances)
 // instances.
 enum class label_columns { any, one };
 
-// The message for a label array that does not have a row for each of the
-// instances or, with label_columns::one, that has other than one column;
-// null when the labels fit.  The message on the number of rows comes
-// first.
+// The message for a label array that does not hold exactly one value for
+// each of the instances (as many rows as instances and no other values)
+// or, with label_columns::one, that has other than one column; null when
+// the labels fit.  The message on the number of rows comes first.
 const char *label_mismatch(const mxArray *labels, mwSize instances, label_columns columns);
 
 // The instance matrix with one instance per column, made by the host's
