@@ -8,7 +8,9 @@
 
 class instance_matrix {
 public:
-	// matrix must be sparse and double (checked by the caller).
+	// matrix must be sparse, double and real (checked by the caller): its
+	// values are asked for first and only then its indices, since asking
+	// for values may convert the storage and free indices taken before.
 	explicit instance_matrix(const mxArray *matrix);
 
 	mwSize instances() const { return l; }
@@ -23,6 +25,7 @@ public:
 	                        feature_node *node) const;
 
 private:
+	// In this order, so that the constructor asks for the values first.
 	const double *values; // the non-zeros, column after column
 	const mwIndex *ir;    // the 0-based row (feature) of each non-zero
 	const mwIndex *jc;    // the non-zeros of column i are jc[i] to jc[i + 1] - 1

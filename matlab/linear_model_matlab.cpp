@@ -18,6 +18,7 @@ struct model_field {
 	const char *name;
 	bool may_be_empty;
 	const char *unreadable; // why an array that is sparse, not double or empty is refused
+	const char *complex;    // why a complex array is refused
 	mxArray *(*write)(const model &m);
 	// Reads the checked array into m, which already holds the fields
 	// before this one; returns why the value does not fit, or null.
@@ -128,14 +129,17 @@ const char *read_w(const mxArray *array, model &m)
 
 const model_field fields[] = {
 	{"Parameters", false, "field 1 (\"Parameters\") is empty, sparse or not double",
-	 write_solver_type, read_solver_type},
-	{"nr_class", false, "field 2 (\"nr_class\") is empty, sparse or not double", write_nr_class,
-	 read_nr_class},
+	 "field 1 (\"Parameters\") is complex", write_solver_type, read_solver_type},
+	{"nr_class", false, "field 2 (\"nr_class\") is empty, sparse or not double",
+	 "field 2 (\"nr_class\") is complex", write_nr_class, read_nr_class},
 	{"nr_feature", false, "field 3 (\"nr_feature\") is empty, sparse or not double",
-	 write_nr_feature, read_nr_feature},
-	{"bias", false, "field 4 (\"bias\") is empty, sparse or not double", write_bias, read_bias},
-	{"Label", true, "field 5 (\"Label\") is sparse or not double", write_label, read_label},
-	{"w", true, "field 6 (\"w\") is sparse or not double", write_w, read_w},
+	 "field 3 (\"nr_feature\") is complex", write_nr_feature, read_nr_feature},
+	{"bias", false, "field 4 (\"bias\") is empty, sparse or not double",
+	 "field 4 (\"bias\") is complex", write_bias, read_bias},
+	{"Label", true, "field 5 (\"Label\") is sparse or not double",
+	 "field 5 (\"Label\") is complex", write_label, read_label},
+	{"w", true, "field 6 (\"w\") is sparse or not double", "field 6 (\"w\") is complex",
+	 write_w, read_w},
 };
 constexpr int field_count = sizeof fields / sizeof fields[0];
 static_assert(field_count == 6, "the message on too few fields counts six");
@@ -146,6 +150,8 @@ const char *check_field(const mxArray *array, const model_field &field)
 	if (!array || !mxIsDouble(array) || mxIsSparse(array) ||
 	    (!field.may_be_empty && mxGetNumberOfElements(array) == 0))
 		return field.unreadable;
+	if (mxIsComplex(array))
+		return field.complex;
 	return nullptr;
 }
 
@@ -170,7 +176,8 @@ const char *matlab_matrix_to_model(model *model_, const mxArray *matlab_struct)
 		return "the model structure has no element";
 	if (mxGetNumberOfFields(matlab_struct) < field_count)
 		return "the model structure has fewer than 6 fields";
-	// Every array is checked before any value is read.
+	// Every array is checked before any value is read: asking a complex
+	// array for its values may convert its storage.
 	std::array<const mxArray *, field_count> arrays;
 	for (int k = 0; k < field_count; k++) {
 		arrays[k] = mxGetFieldByNumber(matlab_struct, 0, k);

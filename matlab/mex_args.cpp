@@ -72,6 +72,11 @@ const char *check_double_inputs(const mxArray *labels, const mxArray *instances)
 	// labels that its size promises.
 	if (mxIsSparse(labels))
 		return "Error: label vector must not be sparse\n";
+	// The host may convert the storage of a complex array when its values
+	// are asked for, freeing what earlier requests returned; such an
+	// array is never read.
+	if (mxIsComplex(labels) || mxIsComplex(instances))
+		return "Error: label vector and instance matrix must not be complex\n";
 	return nullptr;
 }
 

@@ -1,6 +1,6 @@
 // Input rules that both entries share: text arguments of any length, the
 // walk over an option string, integers from doubles, the inputs that must
-// be double, the labels against the instances, the transposition by the
+// be real double, the labels against the instances, the transposition by the
 // host, and the limits that the library's 32-bit records set.
 #ifndef MEX_ARGS_H
 #define MEX_ARGS_H
@@ -38,7 +38,7 @@ bool walk_options(const std::string &text, std::string_view flags, const option_
 bool to_integer(double value, double low, double high, int &result);
 
 // The message for a label vector or instance matrix that cannot be read
-// as double values, or null.
+// as real double values, or null.
 const char *check_double_inputs(const mxArray *labels, const mxArray *instances);
 
 // What an entry asks of the label array beside one value per instance:
