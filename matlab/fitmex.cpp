@@ -78,7 +78,7 @@ bool apply_option(training_options &options, const std::string &option, const ch
 {
 	switch (option[1]) {
 	case 's':
-		options.solver_type = (int)strtol(value, nullptr, 10);
+		options.solver_type = parse_int(value);
 		return true;
 	case 'c':
 		options.C = strtod(value, nullptr);
@@ -90,11 +90,11 @@ bool apply_option(training_options &options, const std::string &option, const ch
 		options.bias = strtod(value, nullptr);
 		return true;
 	case 'w':
-		options.weight_label.push_back((int)strtol(option.c_str() + 2, nullptr, 10));
+		options.weight_label.push_back(parse_int(option.c_str() + 2));
 		options.weight.push_back(strtod(value, nullptr));
 		return true;
 	case 'v':
-		options.nr_fold = (int)strtol(value, nullptr, 10);
+		options.nr_fold = parse_int(value);
 		if (options.nr_fold < 2) {
 			mexPrintf("n-fold cross validation: n must >= 2\n");
 			return false;
@@ -261,5 +261,6 @@ extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
 
 void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-	train_or_validate(plhs, nrhs, prhs);
+	without_exceptions([&] { train_or_validate(plhs, nrhs, prhs); },
+	                   [&] { fake_answer(plhs); });
 }

@@ -1,8 +1,11 @@
 #include "mex_args.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -53,6 +56,13 @@ bool walk_options(const std::string &text, std::string_view flags, const option_
 		}
 	}
 	return true;
+}
+
+int parse_int(const char *text)
+{
+	// strtol itself saturates at the long range.
+	const long value = strtol(text, nullptr, 10);
+	return (int)std::clamp<long>(value, INT_MIN, INT_MAX);
 }
 
 bool to_integer(double value, double low, double high, int &result)
@@ -113,3 +123,13 @@ bool within_index_limits(mwSize features, mwSize instances, mwSize nonzeros)
 
 const char index_limits_message[] =
 	"Error: instance matrix has more instances, features or non-zeros than 32-bit indices can hold\n";
+
+void print_exception(const std::exception &e)
+{
+	// A container that asks for more elements than it can ever hold is
+	// out of memory as well.
+	if (dynamic_cast<const std::bad_alloc *>(&e) || dynamic_cast<const std::length_error *>(&e))
+		mexPrintf("Error: out of memory\n");
+	else
+		mexPrintf("Error: %s\n", e.what());
+}

@@ -1,10 +1,12 @@
 // Input rules that both entries share: text arguments of any length, the
-// walk over an option string, integers from doubles, the inputs that must
-// be real double, the labels against the instances, the transposition by the
-// host, and the limits that the library's 32-bit records set.
+// walk over an option string, integers from text and from doubles, the
+// inputs that must be real double, the labels against the instances, the
+// transposition by the host, the limits that the library's 32-bit records
+// set, and the guard that keeps C++ exceptions inside the module.
 #ifndef MEX_ARGS_H
 #define MEX_ARGS_H
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +33,10 @@ bool read_text(const mxArray *array, std::string &text);
 // not an option; false when an option lacks its value or act stopped.
 using option_action = std::function<bool(const std::string &option, const char *value)>;
 bool walk_options(const std::string &text, std::string_view flags, const option_action &act);
+
+// The integer that text begins with, read as strtol reads it (0 when
+// there is none), saturated into the int range.
+int parse_int(const char *text);
 
 // Integers travel as doubles and come back truncated toward zero; a value
 // whose truncation falls outside [low, high] (NaN included) is refused,
@@ -65,5 +71,21 @@ bool instance_count_fits(mwSize instances);
 bool within_index_limits(mwSize features, mwSize instances, mwSize nonzeros);
 
 extern const char index_limits_message[];
+
+// Prints the one-line message for an exception that an entry caught.
+void print_exception(const std::exception &e);
+
+// Runs the whole work of an entry so that no C++ exception reaches the
+// host, which does not expect one from a module: an exception prints one
+// message, and empty_answer then fills the outputs.
+template <class Work, class Answer> void without_exceptions(Work work, Answer empty_answer)
+{
+	try {
+		work();
+	} catch (const std::exception &e) {
+		print_exception(e);
+		empty_answer();
+	}
+}
 
 #endif

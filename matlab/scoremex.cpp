@@ -4,6 +4,7 @@
 // request.  It never raises a MATLAB error: a failure prints one message
 // and answers with empty matrices.
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ bool parse_options(const mxArray *options, bool &probability)
 			mexPrintf("unknown option\n");
 			return false;
 		}
-		probability = strtol(value, nullptr, 10) != 0;
+		probability = parse_int(value) != 0;
 		return true;
 	};
 	if (!read_text(options, text) || !walk_options(text, "", act)) {
@@ -154,6 +155,8 @@ void predict_all(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 	}
 
 	const model_ptr model_(static_cast<model *>(calloc(1, sizeof(model))));
+	if (!model_)
+		throw std::bad_alloc();
 	if (const char *error = matlab_matrix_to_model(model_.get(), prhs[2])) {
 		mexPrintf("Error: can't read model: %s\n", error);
 		fake_answer(nlhs, plhs);
@@ -177,5 +180,6 @@ extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-	predict_all(nlhs, plhs, nrhs, prhs);
+	without_exceptions([&] { predict_all(nlhs, plhs, nrhs, prhs); },
+	                   [&] { fake_answer(nlhs, plhs); });
 }

@@ -4,6 +4,8 @@
 y = [1; 2; 1; 2];
 X = sparse([1 0 1; 0 1 0; 1 1 0; 0 1 1]);
 m = fitmex(y, X, '-q');
+[yr, Xr] = random_problem(60, 5, [1 2], 1);
+usage = fitmex_usage();
 length_message = "Length of label vector does not match # of instances.\n";
 column_message = "label (1st argument) should be a vector (# of column is 1).\n";
 complex_message = "Error: label vector and instance matrix must not be complex\n";
@@ -52,3 +54,50 @@ complex_fields = {
 calls = cellfun(@(s) {y, X, s}, complex_fields(:, 1), 'UniformOutput', false);
 texts = cellfun(@(t) [prefix t "\n"], complex_fields(:, 2), 'UniformOutput', false);
 expect_failure(@scoremex, [calls, texts], 3);
+
+% Integer options beyond the int range saturate where a cast would wrap
+% them round to 1, 1 and 2; as before, they are read up to the first
+% character that is not a digit.
+expect_failure(@fitmex, {
+  {y, X, '-s 4294967297'}, "Error: unknown solver type\n"
+  {y, X, '-s -4294967295'}, "Error: unknown solver type\n"
+  {y, X, '-v -4294967294'}, ["n-fold cross validation: n must >= 2\n" usage]
+  {y, X, '-v 1e9'}, ["n-fold cross validation: n must >= 2\n" usage]
+}, 1);
+% A weight for label 4294967297 names no class (not class 1).
+reference = fitmex(yr, Xr, '-q');
+assert(isequal(fitmex(yr, Xr, '-q -w4294967297 5'), reference));
+assert(!isequal(fitmex(yr, Xr, '-q -w1 5').w, reference.w));
+logistic = fitmex(yr, Xr, '-q -s 0');
+[~, ~, v] = scoremex(yr, Xr, logistic, '-b 4294967296');
+expect_equal(columns(v), 2, '-b beyond the int range');
+% A fold count beyond the instances, up to the largest int, is
+% leave-one-out.
+[~, leave_one_out] = captured(@() fitmex(yr, Xr, sprintf('-q -v %d', rows(yr))), 1);
+leave_one_out = leave_one_out{1};
+for folds = {'2147483647', '4294967298', '99999999999999999999'}
+  [text, acc] = captured(@() fitmex(yr, Xr, ['-q -v ' folds{1}]), 1);
+  expected = sprintf("Cross Validation Accuracy = %g%%\n", leave_one_out);
+  expect_equal({text, acc{1}}, {expected, leave_one_out}, ['-v ' folds{1}]);
+end
+
+% An allocation of the host that fails inside a module ends the call with
+% the host's message and empty answers.  The call runs in a child process,
+% where the sanitizer runtime, when preloaded, is told to let the
+% allocation fail rather than stop the process.
+mex_dir = fileparts(which('scoremex'));
+helper_dir = fileparts(mfilename('fullpath'));
+octave = fullfile(OCTAVE_HOME(), 'bin', 'octave-cli');
+n = 5e6; % n x n decision values: more bytes than an address space holds
+call = sprintf(['addpath("%s", "%s"); n = %d; ' ...
+                'm = struct("Parameters", 1, "nr_class", n, "nr_feature", 1, "bias", -1, ' ...
+                '"Label", (1:n)(:), "w", zeros(1, n)); ' ...
+                'expect_failure(@scoremex, {{zeros(n, 1), sparse(n, 1), m}, ' ...
+                '"Error: scoremex: failed to allocate %d bytes of memory\\n"}, 3); ' ...
+                'printf("passed\\n");'], ...
+               mex_dir, helper_dir, n, 8 * n * n);
+sanitizer_options = getenv('ASAN_OPTIONS');
+setenv('ASAN_OPTIONS', [sanitizer_options ':allocator_may_return_null=1']);
+[status, output] = system(sprintf('"%s" --norc --no-history --quiet --eval ''%s''', octave, call));
+setenv('ASAN_OPTIONS', sanitizer_options);
+expect_equal({status, output}, {0, "passed\n"}, 'failed allocation of the host');
