@@ -1,9 +1,19 @@
 #include "instance_matrix.h"
 
+#include <algorithm>
+
 instance_matrix::instance_matrix(const mxArray *matrix)
 	: values(mxGetPr(matrix)), ir(mxGetIr(matrix)), jc(mxGetJc(matrix)), d(mxGetM(matrix)),
 	  l(mxGetN(matrix))
 {
+}
+
+mwSize instance_matrix::longest() const
+{
+	mwSize most = 0;
+	for (mwIndex i = 0; i < l; i++)
+		most = std::max<mwSize>(most, jc[i + 1] - jc[i]);
+	return most;
 }
 
 feature_node *instance_matrix::write_row(mwIndex i, int feature_count, double bias,

@@ -17,6 +17,9 @@ public:
 	mwSize features() const { return d; }
 	mwSize nonzeros() const { return jc[l]; }
 
+	// The most non-zeros that one instance has.
+	mwSize longest() const;
+
 	// Writes the row of instance i from node on: its features numbered up
 	// to feature_count, then the bias node (feature feature_count + 1) when
 	// bias >= 0, then the terminator.  Returns the node after the

@@ -92,9 +92,15 @@ mxArray *write_label(const model &m)
 	return label;
 }
 
+// A model without classes is the model of no instances, which has no
+// labels and no weights; values in either belong to classes that the
+// model must then count.
 const char *read_label(const mxArray *array, model &m)
 {
-	if (mxGetNumberOfElements(array) < (size_t)m.nr_class)
+	const size_t given = mxGetNumberOfElements(array);
+	if (m.nr_class == 0 && given > 0)
+		return "\"Label\" holds values but \"nr_class\" is 0";
+	if (given < (size_t)m.nr_class)
 		return "\"Label\" holds fewer values than \"nr_class\"";
 	const double *values = mxGetPr(array);
 	m.label = record_array<int>((size_t)m.nr_class);
@@ -119,8 +125,11 @@ mxArray *write_w(const model &m)
 
 const char *read_w(const mxArray *array, model &m)
 {
+	const size_t given = mxGetNumberOfElements(array);
+	if (m.nr_class == 0 && given > 0)
+		return "\"w\" holds values but \"nr_class\" is 0";
 	const size_t count = weight_count(m.nr_feature, m.bias, m.nr_class, m.param.solver_type);
-	if (mxGetNumberOfElements(array) < count)
+	if (given < count)
 		return "\"w\" holds fewer values than \"nr_class\" and \"nr_feature\" require";
 	m.w = record_array<double>(count);
 	std::copy(mxGetPr(array), mxGetPr(array) + count, m.w);

@@ -88,7 +88,8 @@ void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *m
 	const int nr_feature = get_nr_feature(model_);
 	const int values_per_instance =
 		probability ? nr_class : weight_columns(nr_class, model_->param.solver_type);
-	std::vector<feature_node> row((size_t)nr_feature + 2);
+	// The longest instance bounds the row, whatever the model's width.
+	std::vector<feature_node> row(matrix.longest() + 2);
 	std::vector<double> values((size_t)nr_class);
 	array_ptr predicted(mxCreateDoubleMatrix(l, 1, mxREAL));
 	array_ptr scores(nlhs > 2 ? mxCreateDoubleMatrix(l, values_per_instance, mxREAL) : nullptr);

@@ -81,6 +81,19 @@ for folds = {'2147483647', '4294967298', '99999999999999999999'}
   expect_equal({text, acc{1}}, {expected, leave_one_out}, ['-v ' folds{1}]);
 end
 
+% A structure without classes but with labels or weights is refused; the
+% model of no instances (no labels, no weights) is read however many
+% features it claims, since each row takes only the nodes its instance has.
+no_class = setfield(with('nr_class', 0), 'nr_feature', 2147483645);
+expect_failure(@scoremex, {
+  {y, X, no_class}, [prefix "\"Label\" holds values but \"nr_class\" is 0\n"]
+  {y, X, setfield(no_class, 'Label', [])}, [prefix "\"w\" holds values but \"nr_class\" is 0\n"]
+}, 3);
+no_instances = setfield(setfield(no_class, 'Label', []), 'w', []);
+[text, out] = captured(@() scoremex(y, X, no_instances), 3);
+expect_equal({text, out{:}}, {"Accuracy = 0% (0/4)\n", zeros(4, 1), 0, zeros(4, 0)}, ...
+             'widest model of no instances');
+
 % An allocation of the host that fails inside a module ends the call with
 % the host's message and empty answers.  The call runs in a child process,
 % where the sanitizer runtime, when preloaded, is told to let the
