@@ -23,6 +23,11 @@ std::vector<std::string> split_tokens(const std::string &text)
 	return tokens;
 }
 
+bool is_real_sparse_double(const mxArray *array)
+{
+	return mxIsSparse(array) && mxIsDouble(array) && !mxIsComplex(array);
+}
+
 } // namespace
 
 bool read_text(const mxArray *array, std::string &text)
@@ -109,8 +114,14 @@ array_ptr transposed(const mxArray *matrix)
 	const array_ptr copy(mxDuplicateArray(matrix));
 	mxArray *rhs[1] = {copy.get()};
 	mxArray *lhs[1] = {nullptr};
-	const int status = mexCallMATLAB(1, lhs, 1, rhs, "transpose");
-	return array_ptr(status == 0 ? lhs[0] : nullptr);
+	// The trap keeps a failing "transpose" (the user's own, first on the
+	// path, say) from raising its error through the module.
+	const array_ptr error(mexCallMATLABWithTrap(1, lhs, 1, rhs, "transpose"));
+	array_ptr result(lhs[0]);
+	if (error || !result || !is_real_sparse_double(result.get()) ||
+	    mxGetM(result.get()) != mxGetN(matrix) || mxGetN(result.get()) != mxGetM(matrix))
+		return nullptr;
+	return result;
 }
 
 bool instance_count_fits(mwSize instances) { return instances <= (mwSize)INT_MAX; }

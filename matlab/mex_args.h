@@ -59,7 +59,8 @@ enum class label_columns { any, one };
 const char *label_mismatch(const mxArray *labels, mwSize instances, label_columns columns);
 
 // The instance matrix with one instance per column, made by the host's
-// "transpose" of a copy of matrix; null when the host fails.
+// "transpose" of a copy of matrix; null when the host fails or answers
+// with anything but a real sparse double matrix of the transposed size.
 array_ptr transposed(const mxArray *matrix);
 
 // Whether a count of instances fits the library's 32-bit counts.

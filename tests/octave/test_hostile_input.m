@@ -114,3 +114,34 @@ setenv('ASAN_OPTIONS', [sanitizer_options ':allocator_may_return_null=1']);
 [status, output] = system(sprintf('"%s" --norc --no-history --quiet --eval ''%s''', octave, call));
 setenv('ASAN_OPTIONS', sanitizer_options);
 expect_equal({status, output}, {0, "passed\n"}, 'failed allocation of the host');
+
+% A "transpose" of the user's, first on the path, that fails or answers
+% with anything but the transposed real sparse double matrix.  The "col"
+% layout needs no transposition.
+warning('off', 'Octave:shadowed-function');
+transpositions = {
+  'error("no transposition here");'
+  'r = full(builtin("transpose", x));'
+  'r = x;'
+  'r = builtin("transpose", x) * 1i;'
+  'r = logical(builtin("transpose", x));'
+  'r = 1;'
+  ''
+};
+for i = 1:rows(transpositions)
+  folder = tempname();
+  mkdir(folder);
+  file = fopen(fullfile(folder, 'transpose.m'), 'w');
+  fprintf(file, 'function r = transpose(x)\n  %s\nend\n', transpositions{i});
+  fclose(file);
+  addpath(folder);
+  unwind_protect
+    expect_failure(@fitmex, {{y, X}, "Error: cannot transpose training instance matrix\n"}, 1);
+    expect_failure(@scoremex, {{y, X, m}, "Error: cannot transpose testing instance matrix\n"}, 3);
+    assert(isequal(fitmex(y, X', '-q', 'col'), m), transpositions{i});
+  unwind_protect_cleanup
+    rmpath(folder);
+    confirm_recursive_rmdir(false, 'local');
+    rmdir(folder, 's');
+  end_unwind_protect
+end
