@@ -180,6 +180,11 @@ bool read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
 			mexPrintf("%s", bad_label_message);
 			return false;
 		}
+	// The solvers cannot converge on values that are not numbers.
+	if (!matrix.finite()) {
+		mexPrintf("%s", non_finite_message);
+		return false;
+	}
 
 	problem.x.resize(l);
 	problem.nodes.resize(matrix.nonzeros() + 2 * l);

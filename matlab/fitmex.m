@@ -5,10 +5,11 @@
 %   model = fitmex(training_label_vector, training_instance_matrix, 'options', 'col')
 %   accuracy = fitmex(..., '-v n ...')
 %
-%   training_label_vector    double column vector, one integer label per
-%                            instance (values are truncated toward zero)
-%   training_instance_matrix sparse double matrix, one instance per row,
-%                            or one instance per column with 'col'
+%   training_label_vector    real double column vector, one integer label
+%                            per instance (values are truncated toward zero)
+%   training_instance_matrix real sparse double matrix of finite values (NaN
+%                            and Inf are refused), one instance per row, or
+%                            one instance per column with 'col'
 %
 %   Options (separated by spaces):
 %     -s type    solver type (default 1)

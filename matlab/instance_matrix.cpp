@@ -1,6 +1,7 @@
 #include "instance_matrix.h"
 
 #include <algorithm>
+#include <cmath>
 
 instance_matrix::instance_matrix(const mxArray *matrix)
 	: values(mxGetPr(matrix)), ir(mxGetIr(matrix)), jc(mxGetJc(matrix)), d(mxGetM(matrix)),
@@ -14,6 +15,11 @@ mwSize instance_matrix::longest() const
 	for (mwIndex i = 0; i < l; i++)
 		most = std::max<mwSize>(most, jc[i + 1] - jc[i]);
 	return most;
+}
+
+bool instance_matrix::finite() const
+{
+	return std::all_of(values, values + jc[l], [](double v) { return std::isfinite(v); });
 }
 
 feature_node *instance_matrix::write_row(mwIndex i, int feature_count, double bias,
@@ -33,3 +39,5 @@ feature_node *instance_matrix::write_row(mwIndex i, int feature_count, double bi
 	node->index = -1;
 	return node + 1;
 }
+
+const char non_finite_message[] = "Error: instance matrix must not hold NaN or Inf\n";

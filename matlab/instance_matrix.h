@@ -20,6 +20,9 @@ public:
 	// The most non-zeros that one instance has.
 	mwSize longest() const;
 
+	// Whether every stored value is finite (no NaN, no infinity).
+	bool finite() const;
+
 	// Writes the row of instance i from node on: its features numbered up
 	// to feature_count, then the bias node (feature feature_count + 1) when
 	// bias >= 0, then the terminator.  Returns the node after the
@@ -35,5 +38,8 @@ private:
 	mwSize d;             // rows: features
 	mwSize l;             // columns: instances
 };
+
+// "Error: ..." for an instance matrix that holds NaN or infinity.
+extern const char non_finite_message[];
 
 #endif

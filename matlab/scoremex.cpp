@@ -83,6 +83,13 @@ void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *m
 		}
 	}
 	const instance_matrix matrix(col ? prhs[1] : transposition.get());
+	// A prediction from a value that is not a number would be no
+	// prediction at all, though it would be counted as one.
+	if (!matrix.finite()) {
+		mexPrintf("%s", non_finite_message);
+		fake_answer(nlhs, plhs);
+		return;
+	}
 
 	const int nr_class = get_nr_class(model_);
 	const int nr_feature = get_nr_feature(model_);

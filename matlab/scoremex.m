@@ -4,10 +4,14 @@
 %   [...] = scoremex(testing_label_vector, testing_instance_matrix, model, 'options')
 %   [...] = scoremex(testing_label_vector, testing_instance_matrix, model, 'options', 'col')
 %
-%   testing_label_vector    double column vector, one true label per instance
-%   testing_instance_matrix sparse double matrix, one instance per row, or
-%                           one instance per column with 'col'; features
-%                           beyond those of the model are ignored
+%   testing_label_vector    real double column vector, one true label per
+%                           instance
+%   testing_instance_matrix real sparse double matrix, one instance per row,
+%                           or one instance per column with 'col'; features
+%                           beyond those of the model are ignored, but every
+%                           value must be finite: a matrix that holds NaN or
+%                           Inf is refused, since no prediction can be made
+%                           from it
 %   model                   the structure returned by fitmex
 %
 %   Options:

@@ -9,6 +9,7 @@ usage = fitmex_usage();
 length_message = "Length of label vector does not match # of instances.\n";
 column_message = "label (1st argument) should be a vector (# of column is 1).\n";
 complex_message = "Error: label vector and instance matrix must not be complex\n";
+non_finite = "Error: instance matrix must not hold NaN or Inf\n";
 prefix = "Error: can't read model: ";
 with = @(field, value) setfield(m, field, value);
 
@@ -145,3 +146,30 @@ for i = 1:rows(transpositions)
     rmdir(folder, 's');
   end_unwind_protect
 end
+
+% Values that are not numbers: refused in the instances of both modules
+% (the trust-region solvers never converge on them, and a prediction from
+% them would be counted without being one), and as C or eps.
+with_nan = X;
+with_nan(2, 2) = NaN;
+with_inf = X;
+with_inf(3, 1) = Inf;
+nan_beyond_model = [X, sparse([0; NaN; 0; 0])];
+expect_failure(@fitmex, {
+  {y, with_nan}, non_finite
+  {y, with_nan, '-s 2'}, non_finite
+  {y, with_inf, '-s 0'}, non_finite
+  {y, -with_inf}, non_finite
+  {y, with_nan', '', 'col'}, non_finite
+  {y, X, '-c nan'}, "Error: C is not a finite number\n"
+  {y, X, '-s 2 -c inf'}, "Error: C is not a finite number\n"
+  {y, X, '-s 0 -e nan'}, "Error: eps is not a finite number\n"
+}, 1);
+expect_failure(@scoremex, {
+  {y, with_nan, m}, non_finite
+  {y, with_inf, m}, non_finite
+  {y, with_nan', m, '', 'col'}, non_finite
+  {y, nan_beyond_model, m}, non_finite
+  {y, with_nan, logistic, '-b 1'}, non_finite
+}, 3);
+assert(!isempty(strfind(evalc('help scoremex'), 'a matrix that holds NaN or')));
