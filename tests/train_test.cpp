@@ -169,3 +169,18 @@ TEST(Train, ClassWeightsMultiplyTheCostOfTheirClass)
 }
 
 } // namespace
+
+// A cost at the edge of the double range overflows the objectives.  Every
+// solver still ends: the coordinate-descent types after their pass limit
+// at most, with their summary, and the trust-region types with a warning.
+TEST(Train, EverySolverTypeEndsOnExtremeCosts)
+{
+	const owned_problem p({{1, 1}, {1, -1}, {0.5, 2}, {-1, 0.3}}, {1, -1, 1, -1});
+	for (const double C : {1e308, 1e200})
+		for (int type = L2R_LR; type <= L1R_LR; type++) {
+			const trained t(p.prob, make_param(type, C, 0.01));
+			const bool primal = type == L2R_LR || type == L2R_L2LOSS_SVC;
+			const std::string end = primal ? "warning: " : "\noptimization finished, #iter = ";
+			EXPECT_NE(t.text.find(end), std::string::npos) << type << " " << C << t.text;
+		}
+}

@@ -199,6 +199,61 @@ TEST(tron, BoundaryStepHasNormDelta)
 	EXPECT_NEAR(norm(q.points[1]), norm(q.b), 1e-12);
 }
 
+// A quadratic whose every trial point after the start has the value
+// `trial_value`.
+class spoiled_trials : public quadratic {
+public:
+	spoiled_trials(double trial_value) : quadratic({1.0, 2.0}, {1.0, 1.0}), value(trial_value) {}
+
+	double fun(const double *w) override
+	{
+		const double f = quadratic::fun(w);
+		return points.size() == 1 ? f : value;
+	}
+
+	double value;
+};
+
+// Trials that can never be accepted end the run with a warning instead of
+// shrinking the radius forever: a value that is not a number at once, an
+// overshoot or a worse value after the bounded number of rejections.  No
+// trial is accepted, so w stays at the start.
+TEST(tron, TrialsThatAreNeverAcceptedEndTheRun)
+{
+	const struct {
+		double value;
+		const char *warning;
+		size_t trials;
+	} cases[] = {
+		{NAN, "warning: f, its gradient or the trust region is not finite\n", 1},
+		{INFINITY, "warning: too many rejected steps in a row\n", 100},
+		{1e3, "warning: too many rejected steps in a row\n", 100},
+	};
+	for (const auto &c : cases) {
+		spoiled_trials q(c.value);
+		std::vector<double> w(2, 1.0);
+		const std::string text = run(q, w, 1e-9, 1000);
+		const std::string warning = c.warning;
+		ASSERT_GE(text.size(), warning.size());
+		EXPECT_EQ(text.substr(text.size() - warning.size()), warning) << c.value;
+		EXPECT_EQ(progress_lines(text).size(), c.trials) << c.value;
+		EXPECT_EQ(q.points.size(), c.trials + 1) << c.value;
+		EXPECT_EQ(w, std::vector<double>(2, 0.0)) << c.value;
+	}
+}
+
+// A start whose value or gradient is not finite allows no step at all.
+TEST(tron, StartThatIsNotFiniteReturnsZeroWithAWarning)
+{
+	for (const double b : {NAN, INFINITY}) {
+		quadratic q({1.0, 2.0}, {b, 1.0});
+		std::vector<double> w = {5.0, -3.0};
+		EXPECT_EQ(run(q, w, 0.1, 1000), "warning: f or its gradient is not finite at w = 0\n");
+		EXPECT_EQ(w, std::vector<double>(2, 0.0));
+		EXPECT_EQ(q.hv_calls, 0);
+	}
+}
+
 TEST(tron, PrintsToStandardOutputByDefault)
 {
 	quadratic q({1.0}, {1.0});
