@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "linear_internal.h"
+#include "linear.h"
+#include "random_order.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "linear_internal.h"
+#include "model_shape.h"
 #include "mex_args.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "linear.h"
-#include "linear_internal.h"
+#include "model_shape.h"
 #include "linear_model_matlab.h"
 #include "mex.h"
 #include "mex_args.h"

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "l1r_pass.h"
-#include "linear_internal.h"
+#include "model_shape.h"
+#include "solvers/l1r_loss.h"
+#include "solvers/solvers.h"
 
 namespace {
 
@@ -274,19 +275,14 @@ TEST(L1rSolvers, StopAfterAThousandPassesWithAWarning)
 	// A negative tolerance can never be met.
 	const owned_problem data = random_problem({1, -1}, 7, true, 1, 12, 3);
 	for (const int type : {L1R_L2LOSS_SVC, L1R_LR}) {
-		problem cols{};
-		feature_node *nodes = nullptr;
-		transpose(&data.prob, &nodes, &cols);
-		std::vector<double> w(cols.n);
+		column_problem cols(data.prob);
+		std::vector<double> w(cols.prob.n);
 		srand(1);
 		const print_capture capture;
 		if (type == L1R_L2LOSS_SVC)
-			solve_l1r_l2_svc(&cols, w.data(), -1, 1, 1);
+			solve_l1r_l2_svc(&cols.prob, w.data(), -1, 1, 1);
 		else
-			solve_l1r_lr(&cols, w.data(), -1, 1, 1);
-		delete[] cols.y;
-		delete[] cols.x;
-		delete[] nodes;
+			solve_l1r_lr(&cols.prob, w.data(), -1, 1, 1);
 
 		const std::string head = std::string(100, '.') +
 		                         "\noptimization finished, #iter = 1000\n"
@@ -297,10 +293,13 @@ TEST(L1rSolvers, StopAfterAThousandPassesWithAWarning)
 }
 
 // One penalized weight with G = -3 and H = 1, whose line search accepts
-// nothing: it records the trials and the rebuilds asked of it.
+// nothing: it records the trials, counted from the start of their search,
+// and the rebuilds asked of it.
 struct rejecting_loss : l1r_loss {
 	std::vector<std::pair<int, double>> trials; // (trial, d)
 	std::vector<double> rebuilt_from;
+	int searches = 0;
+	int next_trial = -1; // no search begun
 
 	bool penalized(int) const override { return true; }
 	l1r_derivatives derivatives(int) override { return {-3, 1}; }
@@ -308,9 +307,14 @@ struct rejecting_loss : l1r_loss {
 	{
 		return soft_threshold_step(der.G, der.H, w_j);
 	}
-	bool try_step(int, double d, double, int trial) override
+	void begin_line_search(int) override
 	{
-		trials.push_back({trial, d});
+		searches++;
+		next_trial = 0;
+	}
+	bool try_step(int, double d, double) override
+	{
+		trials.push_back({next_trial++, d});
 		return false;
 	}
 	void rebuild(const double *w) override { rebuilt_from.push_back(w[0]); }
@@ -326,6 +330,7 @@ TEST(L1rPasses, FailedLineSearchTakesTheLastHalvedStepAndRebuilds)
 	const print_capture capture;
 	l1r_coordinate_descent(loss, 1, 1, &w, 1);
 
+	EXPECT_EQ(loss.searches, 1);
 	ASSERT_EQ(loss.trials.size(), 20u);
 	for (int k = 0; k < 20; k++)
 		EXPECT_EQ(loss.trials[k], std::make_pair(k, ldexp(2, -k)));

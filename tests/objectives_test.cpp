@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "objective.h"
+#include "solvers/objective.h"
 
 namespace {
 

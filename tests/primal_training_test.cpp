@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "objective.h"
+#include "model_ptr.h"
+#include "solvers/objective.h"
 
 namespace {
 
-using model_ptr = std::unique_ptr<model, void (*)(model *)>;
-
-void destroy(model *m) { free_and_destroy_model(&m); }
-
 model_ptr train_model(const problem &prob, const parameter &param)
 {
-	return model_ptr(train(&prob, &param), &destroy);
+	return model_ptr(train(&prob, &param));
 }
 
 double norm(const std::vector<double> &v)

@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #include "fixtures.h"
-#include "linear_internal.h"
+#include "model_shape.h"
+#include "solvers/solvers.h"
 
 namespace {
 

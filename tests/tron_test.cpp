@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "tron.h"
+#include "solvers/tron.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 // Trust-region Newton method: the Hessian is never formed, each conjugate
 // gradient iteration costs one Hessian-vector product of the objective.
-#include "tron.h"
+#include "solvers/tron.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <vector>
 
-#include "blas.h"
-#include "linear_internal.h"
+#include "linear.h"
+#include "solvers/blas.h"
+#include "solvers/solvers.h"
 
 namespace {
 
@@ -224,4 +225,12 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 		rTr = rnewTrnew;
 	}
 	return cg_iter;
+}
+
+void solve_l2r_primal(function &objective, double eps, int max_iter, void (*print)(const char *),
+                      double *w)
+{
+	TRON optimizer(&objective, eps, max_iter);
+	optimizer.set_print_string(print);
+	optimizer.tron(w);
 }
