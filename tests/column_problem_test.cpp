@@ -23,7 +23,7 @@ struct columns : column_problem {
 	}
 };
 
-TEST(Transpose, ListsEachColumnByOneBasedInstanceNumberInOneBlock)
+TEST(ColumnProblem, ListsEachColumnByOneBasedInstanceNumberInOneBlock)
 {
 	// Feature 2 occurs nowhere and instance 2 has no feature; with bias 0.5
 	// every row ends with the bias node of feature 5.
@@ -48,7 +48,7 @@ TEST(Transpose, ListsEachColumnByOneBasedInstanceNumberInOneBlock)
 	}
 }
 
-TEST(Transpose, ColumnsGiveBackTheRowsInInstanceOrder)
+TEST(ColumnProblem, ColumnsGiveBackTheRowsInInstanceOrder)
 {
 	const owned_problem rows = owned_problem::random(30, 7, {1, 2, 3}, 11, 0.4, 1);
 	const columns col(rows.prob);
@@ -70,7 +70,7 @@ TEST(Transpose, ColumnsGiveBackTheRowsInInstanceOrder)
 	}
 }
 
-TEST(Transpose, WithoutFeaturesCopiesTheLabels)
+TEST(ColumnProblem, WithoutFeaturesCopiesTheLabels)
 {
 	const owned_problem rows({{}, {}, {}}, {5, 6, 5});
 	const columns col(rows.prob);
