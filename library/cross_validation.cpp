@@ -1,9 +1,11 @@
 // Cross-validation: the instances are shuffled into folds and every fold
 // is predicted by a model trained on all the others.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "linear_internal.h"
+#include "linear.h"
+#include "random_order.h"
 
 namespace {
 
@@ -49,12 +51,22 @@ void predict_fold(const problem &prob, const parameter &param, const std::vector
 	free_and_destroy_model(&fold_model);
 }
 
+// A fold count above the number of instances is leave-one-out: the folds
+// of one instance each are those that the count's integer division would
+// give, without the empty folds, whose models would predict nothing.  At
+// least one fold keeps the division defined for any count.
+int fold_count(int l, int nr_fold)
+{
+	return std::max(1, std::min(nr_fold, l));
+}
+
 } // namespace
 
 void cross_validation(const problem *prob, const parameter *param, int nr_fold, int *target)
 {
 	const std::vector<int> perm = shuffled_instances(prob->l);
-	const std::vector<int> start = fold_starts(prob->l, nr_fold);
-	for (int f = 0; f < nr_fold; f++)
+	const int folds = fold_count(prob->l, nr_fold);
+	const std::vector<int> start = fold_starts(prob->l, folds);
+	for (int f = 0; f < folds; f++)
 		predict_fold(*prob, *param, perm, start[f], start[f + 1], target);
 }

@@ -28,7 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "linear_internal.h"
+#include "model_shape.h"
+#include "record_arrays.h"
 
 namespace {
 
@@ -271,12 +272,7 @@ std::optional<std::vector<double>> read_weights(word_reader &in, const header &h
 {
 	if (*h.bias >= 0 && *h.nr_feature == INT_MAX)
 		return std::nullopt;
-	model shape{};
-	shape.param.solver_type = *h.solver_type;
-	shape.nr_class = *h.nr_class;
-	shape.nr_feature = *h.nr_feature;
-	shape.bias = *h.bias;
-	const size_t count = (size_t)weight_rows(&shape) * (size_t)weight_columns(&shape);
+	const size_t count = weight_count(*h.nr_feature, *h.bias, *h.nr_class, *h.solver_type);
 	std::vector<double> w;
 	for (size_t i = 0; i < count; i++) {
 		double value;

@@ -1,4 +1,5 @@
 // Parameter checks, model accessors and the release functions.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,12 @@ const char *check_parameter(const problem *, const parameter *param)
 		return "C <= 0";
 	if (param->solver_type < L2R_LR || param->solver_type > L1R_LR)
 		return "unknown solver type";
+	// NaN passes both comparisons above; an infinite C or eps leaves the
+	// solvers nothing finite to work with.
+	if (!std::isfinite(param->eps))
+		return "eps is not a finite number";
+	if (!std::isfinite(param->C))
+		return "C is not a finite number";
 	return nullptr;
 }
 

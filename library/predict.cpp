@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "linear_internal.h"
+#include "model_shape.h"
 
 int predict_values(const model *model_, const feature_node *x, double *dec_values)
 {

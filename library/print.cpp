@@ -3,7 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "linear_internal.h"
+#include "linear.h"
+#include "print.h"
 
 void print_string_stdout(const char *s)
 {

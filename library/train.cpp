@@ -6,10 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "linear_internal.h"
-#include "mcsvm_cs.h"
-#include "objective.h"
-#include "tron.h"
+#include "record_arrays.h"
+#include "solvers/solvers.h"
+#include "train_driver.h"
 
 namespace {
 
@@ -88,32 +87,9 @@ struct sub_problem {
 	}
 };
 
-// The column problem of one sub-problem, released when it goes out of scope.
-struct column_problem {
-	problem prob;
-	feature_node *nodes;
-
-	explicit column_problem(const problem *rows) { transpose(rows, &nodes, &prob); }
-	~column_problem()
-	{
-		delete[] prob.y;
-		delete[] prob.x;
-		delete[] nodes;
-	}
-	column_problem(const column_problem &) = delete;
-	column_problem &operator=(const column_problem &) = delete;
-};
-
-void run_tron(function &objective, double tol, double *w)
-{
-	TRON optimizer(&objective, tol, 1000);
-	optimizer.set_print_string(vordane_print_string);
-	optimizer.tron(w);
-}
-
 // Trains the two-class problem labelled +1/-1 into prob->n weights of w.
-void train_one(const problem *prob, const parameter *param, double *w,
-               double cost_pos, double cost_neg)
+void train_one(const problem *prob, const parameter *param, double *w, double cost_pos,
+               double cost_neg, const solver_entries &solvers)
 {
 	int pos = 0;
 	for (int i = 0; i < prob->l; i++)
@@ -127,26 +103,26 @@ void train_one(const problem *prob, const parameter *param, double *w,
 	switch (param->solver_type) {
 	case L2R_LR: {
 		l2r_lr_fun objective(prob, cost_pos, cost_neg);
-		run_tron(objective, primal_tol, w);
+		solvers.l2r_primal(objective, primal_tol, primal_max_iter, vordane_print_string, w);
 		break;
 	}
 	case L2R_L2LOSS_SVC: {
 		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg);
-		run_tron(objective, primal_tol, w);
+		solvers.l2r_primal(objective, primal_tol, primal_max_iter, vordane_print_string, w);
 		break;
 	}
 	case L2R_L2LOSS_SVC_DUAL:
 	case L2R_L1LOSS_SVC_DUAL:
-		solve_l2r_l1l2_svc(prob, w, param->eps, cost_pos, cost_neg, param->solver_type);
+		solvers.l2r_l1l2_svc(prob, w, param->eps, cost_pos, cost_neg, param->solver_type);
 		break;
 	case L1R_L2LOSS_SVC: {
-		column_problem col(prob);
-		solve_l1r_l2_svc(&col.prob, w, primal_tol, cost_pos, cost_neg);
+		column_problem col(*prob);
+		solvers.l1r_l2_svc(&col.prob, w, primal_tol, cost_pos, cost_neg);
 		break;
 	}
 	case L1R_LR: {
-		column_problem col(prob);
-		solve_l1r_lr(&col.prob, w, primal_tol, cost_pos, cost_neg);
+		column_problem col(*prob);
+		solvers.l1r_lr(&col.prob, w, primal_tol, cost_pos, cost_neg);
 		break;
 	}
 	default:
@@ -156,22 +132,21 @@ void train_one(const problem *prob, const parameter *param, double *w,
 }
 
 // One column per class, trained all at once.
-void train_crammer_singer(sub_problem &sub, const class_groups &g,
-                          std::vector<double> &cost, const parameter &param, model &m)
+void train_crammer_singer(sub_problem &sub, const class_groups &g, const std::vector<double> &cost,
+                          const parameter &param, const solver_entries &solvers, model &m)
 {
 	const size_t nr_class = g.label.size();
 	m.w = malloc_array<double>((size_t)sub.prob.n * nr_class);
 	for (size_t k = 0; k < nr_class; k++)
 		for (int i = g.start[k]; i < g.start[k] + g.count[k]; i++)
 			sub.y[i] = (int)k;
-	Solver_MCSVM_CS solver(&sub.prob, (int)nr_class, cost.data(), param.eps, 100000);
-	solver.Solve(m.w);
+	solvers.mcsvm_cs(&sub.prob, (int)nr_class, cost.data(), param.eps, mcsvm_max_iter, m.w);
 }
 
 // Column k from the sub-problem in which class k stands against the rest;
 // the rest share the plain C, whatever their own class weights.
-void train_one_vs_rest(sub_problem &sub, const class_groups &g,
-                       const std::vector<double> &cost, const parameter &param, model &m)
+void train_one_vs_rest(sub_problem &sub, const class_groups &g, const std::vector<double> &cost,
+                       const parameter &param, const solver_entries &solvers, model &m)
 {
 	const size_t nr_class = g.label.size();
 	const size_t n = (size_t)sub.prob.n;
@@ -179,7 +154,7 @@ void train_one_vs_rest(sub_problem &sub, const class_groups &g,
 	std::vector<double> scratch(n);
 	for (size_t k = 0; k < nr_class; k++) {
 		sub.label_range(g.start[k], g.start[k] + g.count[k], +1, -1);
-		train_one(&sub.prob, &param, scratch.data(), cost[k], param.C);
+		train_one(&sub.prob, &param, scratch.data(), cost[k], param.C, solvers);
 		for (size_t j = 0; j < n; j++)
 			m.w[j * nr_class + k] = scratch[j];
 	}
@@ -187,7 +162,11 @@ void train_one_vs_rest(sub_problem &sub, const class_groups &g,
 
 } // namespace
 
-model *train(const problem *prob, const parameter *param)
+const solver_entries library_solvers = {solve_l2r_primal, solve_l2r_l1l2_svc, solve_mcsvm_cs,
+                                         solve_l1r_l2_svc, solve_l1r_lr};
+
+model *train_with_solvers(const problem *prob, const parameter *param,
+                          const solver_entries &solvers)
 {
 	model *m = (model *)malloc(sizeof(model));
 	m->param = *param;
@@ -201,17 +180,22 @@ model *train(const problem *prob, const parameter *param)
 	m->label = malloc_array<int>(nr_class);
 	std::copy(g.label.begin(), g.label.end(), m->label);
 
-	std::vector<double> cost = class_costs(*param, g.label);
+	const std::vector<double> cost = class_costs(*param, g.label);
 	sub_problem sub(*prob, g.perm);
 
 	if (param->solver_type == MCSVM_CS) {
-		train_crammer_singer(sub, g, cost, *param, *m);
+		train_crammer_singer(sub, g, cost, *param, solvers, *m);
 	} else if (nr_class == 2) {
 		m->w = malloc_array<double>((size_t)prob->n);
 		sub.label_range(0, g.count[0], +1, -1);
-		train_one(&sub.prob, param, m->w, cost[0], cost[1]);
+		train_one(&sub.prob, param, m->w, cost[0], cost[1], solvers);
 	} else {
-		train_one_vs_rest(sub, g, cost, *param, *m);
+		train_one_vs_rest(sub, g, cost, *param, solvers, *m);
 	}
 	return m;
+}
+
+model *train(const problem *prob, const parameter *param)
+{
+	return train_with_solvers(prob, param, library_solvers);
 }

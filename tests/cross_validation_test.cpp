@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -40,7 +41,9 @@ TEST(CrossValidation, FoldStartsByIntegerDivision)
 		std::vector<int> start;
 	} const cases[] = {
 		{10, 3, {0, 3, 6, 10}},
-		{2, 5, {0, 0, 0, 1, 1, 2}},
+		// More folds than instances: leave-one-out, whatever the count.
+		{2, 5, {0, 1, 2}},
+		{3, INT_MAX, {0, 1, 2, 3}},
 	};
 	for (const auto &c : cases) {
 		const owned_problem p = owned_problem::random(c.l, 4, {1}, 7);
@@ -49,7 +52,7 @@ TEST(CrossValidation, FoldStartsByIntegerDivision)
 		const std::vector<int> target = cross_validate(p.prob, param, c.nr_fold);
 
 		std::vector<int> training_sizes;
-		for (int f = 0; f < c.nr_fold; f++)
+		for (size_t f = 0; f + 1 < c.start.size(); f++)
 			training_sizes.push_back(c.l - (c.start[f + 1] - c.start[f]));
 		EXPECT_EQ(reported_support_vectors(print_capture::text()), training_sizes) << c.l;
 		EXPECT_EQ(target, std::vector<int>(c.l, 1)) << c.l;

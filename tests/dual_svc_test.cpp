@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "fixtures.h"
-#include "linear_internal.h"
+#include "solvers/solvers.h"
 
 namespace {
 

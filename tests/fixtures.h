@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "linear.h"
+#include "model_ptr.h"
+#include "model_shape.h"
 
 // A problem owning its rows.  Zeros of the dense rows are left out; with
 // bias >= 0 every row ends with the bias node (index n_features + 1).
@@ -103,6 +106,36 @@ struct print_capture {
 		return t;
 	}
 	static void append(const char *s) { text() += s; }
+};
+
+// A model trained with rand seeded first, as the training entry seeds it
+// with 1, and the progress text of the training.
+struct trained {
+	model_ptr m;
+	std::string text;
+
+	trained(const problem &prob, const parameter &param, unsigned seed = 1)
+	{
+		srand(seed);
+		const print_capture capture;
+		m.reset(train(&prob, &param));
+		text = print_capture::text();
+	}
+
+	std::vector<int> labels() const { return {m->label, m->label + m->nr_class}; }
+	std::vector<double> weights() const
+	{
+		return {m->w, m->w + (size_t)weight_rows(m.get()) * weight_columns(m.get())};
+	}
+	// Weight column k, one entry per weight row.
+	std::vector<double> column(int k) const
+	{
+		const int R = weight_rows(m.get()), K = weight_columns(m.get());
+		std::vector<double> w(R);
+		for (int j = 0; j < R; j++)
+			w[j] = m->w[(size_t)j * K + k];
+		return w;
+	}
 };
 
 // Dot product of a row with the first weight column of a model laid out

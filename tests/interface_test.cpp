@@ -1,6 +1,7 @@
 // Parameter checks, accessors, the print hook and the release functions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,10 @@ TEST(CheckParameter, ReportsTheFirstFailingRule)
 		{0, 0, 1, "eps <= 0"},   {-1, 1, 1, "eps <= 0"},  {0.1, 0, 1, "C <= 0"},
 		{0.1, -2, 9, "C <= 0"},  {0.1, 1, 7, "unknown solver type"},
 		{0.1, 1, -1, "unknown solver type"},
+		{NAN, 1, 0, "eps is not a finite number"},   {INFINITY, 1, 0, "eps is not a finite number"},
+		{NAN, 0, 0, "C <= 0"},  {0.1, NAN, 2, "C is not a finite number"},
+		{0.1, INFINITY, 2, "C is not a finite number"}, {-INFINITY, NAN, 9, "eps <= 0"},
+		{INFINITY, 1, 9, "unknown solver type"},
 	};
 	for (const auto &c : cases) {
 		parameter p = make_param(c.solver_type, c.C, c.eps);

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "l1r_pass.h"
-#include "linear_internal.h"
+#include "model_shape.h"
+#include "solvers/l1r_loss.h"
+#include "solvers/solvers.h"
 
 namespace {
 
@@ -86,40 +87,15 @@ std::vector<double> printed_numbers(const std::string &text, const std::string &
 	return values;
 }
 
-// A model trained with rand seeded as the training entry seeds it, and
-// the progress text of the training.
-struct trained_model {
-	model *m;
-	std::string text;
-
-	trained_model(const problem &prob, const parameter &param)
-	{
-		srand(1);
-		const print_capture capture;
-		m = train(&prob, &param);
-		text = print_capture::text();
-	}
-	~trained_model() { free_and_destroy_model(&m); }
-	trained_model(const trained_model &) = delete;
-	trained_model &operator=(const trained_model &) = delete;
-
-	std::vector<double> column(int k) const
-	{
-		const int R = weight_rows(m), K = weight_columns(m);
-		std::vector<double> w(R);
-		for (int j = 0; j < R; j++)
-			w[j] = m->w[(size_t)j * K + k];
-		return w;
-	}
-
-	// The sub-problem of column k, with cost(label) the cost of a class.
-	template <class Cost> task task_of(int k, Cost cost) const
-	{
-		if (m->nr_class == 2)
-			return {m->label[0], cost(m->label[0]), cost(m->label[1])};
-		return {m->label[k], cost(m->label[k]), m->param.C};
-	}
-};
+// The sub-problem of column k of a trained model, with cost(label) the
+// cost of a class.
+template <class Cost> task task_of(const trained &t, int k, Cost cost)
+{
+	const model *m = t.m.get();
+	if (m->nr_class == 2)
+		return {m->label[0], cost(m->label[0]), cost(m->label[1])};
+	return {m->label[k], cost(m->label[k]), m->param.C};
+}
 
 // Random rows in which feature 2 never occurs; the label shows in one
 // feature per class, blurred by the others.
@@ -172,20 +148,20 @@ TEST(L1rSolvers, MeetTheOptimalityConditionsAndPrintTheirObjective)
 		param.nr_weight = c.weighted_label != 0;
 		param.weight_label = weight_label;
 		param.weight = weight;
-		const trained_model t(data.prob, param);
+		const trained t(data.prob, param);
 		const auto cost = [&](int label) {
 			return label == c.weighted_label ? c.C * c.factor : c.C;
 		};
 
 		const std::vector<double> objectives = printed_numbers(t.text, "Objective value = ");
 		const std::vector<double> nonzeros = printed_numbers(t.text, "#nonzeros/#features = ");
-		const int K = weight_columns(t.m);
+		const int K = weight_columns(t.m.get());
 		ASSERT_EQ(objectives.size(), (size_t)K);
 		ASSERT_EQ(nonzeros.size(), (size_t)K);
 		EXPECT_EQ(t.text.find("WARNING"), std::string::npos);
 		for (int k = 0; k < K; k++) {
 			const std::vector<double> w = t.column(k);
-			const evaluation e = evaluate(data.prob, c.type, t.task_of(k, cost), w);
+			const evaluation e = evaluate(data.prob, c.type, task_of(t, k, cost), w);
 			expect_optimal(c.type, w, e.G, 1e-5);
 			EXPECT_EQ(w[1], 0.0) << "the feature that never occurs";
 			EXPECT_NEAR(objectives[k], e.objective, 1e-6);
@@ -210,7 +186,7 @@ TEST(L1rLogistic, OneNegativeValueGivesTheMirroredOptimum)
 	dense[0][0] = -3;
 	const owned_problem negated(dense, labels);
 	const parameter param = make_param(L1R_LR, 1, 1e-8);
-	const trained_model a(plain.prob, param), b(negated.prob, param);
+	const trained a(plain.prob, param), b(negated.prob, param);
 
 	const std::vector<double> wa = a.column(0), wb = b.column(0);
 	ASSERT_NE(wa[0], 0.0);
@@ -237,7 +213,7 @@ TEST(L1rLogistic, SingleColumnIsTheUnpenalizedLogOdds)
 		param.nr_weight = 1;
 		param.weight_label = weight_label;
 		param.weight = weight;
-		const trained_model t(data.prob, param);
+		const trained t(data.prob, param);
 
 		const double cp = c.C, cn = c.C * c.neg_factor;
 		const double w = log(3 * cp / cn);
@@ -259,7 +235,7 @@ TEST(L1rSolvers, WithoutFeaturesOnePassLeavesEverySlack)
 		double objective; // 5 C for the slacks of 1, 5 C log 2 for scores of 0
 	} cases[] = {{L1R_L2LOSS_SVC, 10}, {L1R_LR, 10 * log(2.0)}};
 	for (const auto &c : cases) {
-		const trained_model t(data.prob, make_param(c.type, 2, 0.1));
+		const trained t(data.prob, make_param(c.type, 2, 0.1));
 		char expected[128];
 		snprintf(expected, sizeof expected,
 		         "\noptimization finished, #iter = 1\nObjective value = %lf\n"
@@ -274,19 +250,14 @@ TEST(L1rSolvers, StopAfterAThousandPassesWithAWarning)
 	// A negative tolerance can never be met.
 	const owned_problem data = random_problem({1, -1}, 7, true, 1, 12, 3);
 	for (const int type : {L1R_L2LOSS_SVC, L1R_LR}) {
-		problem cols{};
-		feature_node *nodes = nullptr;
-		transpose(&data.prob, &nodes, &cols);
-		std::vector<double> w(cols.n);
+		column_problem cols(data.prob);
+		std::vector<double> w(cols.prob.n);
 		srand(1);
 		const print_capture capture;
 		if (type == L1R_L2LOSS_SVC)
-			solve_l1r_l2_svc(&cols, w.data(), -1, 1, 1);
+			solve_l1r_l2_svc(&cols.prob, w.data(), -1, 1, 1);
 		else
-			solve_l1r_lr(&cols, w.data(), -1, 1, 1);
-		delete[] cols.y;
-		delete[] cols.x;
-		delete[] nodes;
+			solve_l1r_lr(&cols.prob, w.data(), -1, 1, 1);
 
 		const std::string head = std::string(100, '.') +
 		                         "\noptimization finished, #iter = 1000\n"
@@ -297,10 +268,13 @@ TEST(L1rSolvers, StopAfterAThousandPassesWithAWarning)
 }
 
 // One penalized weight with G = -3 and H = 1, whose line search accepts
-// nothing: it records the trials and the rebuilds asked of it.
+// nothing: it records the trials, counted from the start of their search,
+// and the rebuilds asked of it.
 struct rejecting_loss : l1r_loss {
 	std::vector<std::pair<int, double>> trials; // (trial, d)
 	std::vector<double> rebuilt_from;
+	int searches = 0;
+	int next_trial = -1; // no search begun
 
 	bool penalized(int) const override { return true; }
 	l1r_derivatives derivatives(int) override { return {-3, 1}; }
@@ -308,9 +282,14 @@ struct rejecting_loss : l1r_loss {
 	{
 		return soft_threshold_step(der.G, der.H, w_j);
 	}
-	bool try_step(int, double d, double, int trial) override
+	void begin_line_search(int) override
 	{
-		trials.push_back({trial, d});
+		searches++;
+		next_trial = 0;
+	}
+	bool try_step(int, double d, double) override
+	{
+		trials.push_back({next_trial++, d});
 		return false;
 	}
 	void rebuild(const double *w) override { rebuilt_from.push_back(w[0]); }
@@ -326,6 +305,7 @@ TEST(L1rPasses, FailedLineSearchTakesTheLastHalvedStepAndRebuilds)
 	const print_capture capture;
 	l1r_coordinate_descent(loss, 1, 1, &w, 1);
 
+	EXPECT_EQ(loss.searches, 1);
 	ASSERT_EQ(loss.trials.size(), 20u);
 	for (int k = 0; k < 20; k++)
 		EXPECT_EQ(loss.trials[k], std::make_pair(k, ldexp(2, -k)));
@@ -340,7 +320,7 @@ TEST(L1rLogistic, BiasProblemStopsOnItsToleranceAtTheOptimum)
 	// The bias weight is unpenalized: at its optimum G = 0, which must count
 	// as no violation for the run to meet a tight tolerance.
 	const owned_problem data = random_problem({1, -1}, 21, true, 1, 60, 5);
-	const trained_model t(data.prob, make_param(L1R_LR, 1, 1e-7));
+	const trained t(data.prob, make_param(L1R_LR, 1, 1e-7));
 
 	EXPECT_EQ(t.text.find("WARNING"), std::string::npos) << t.text;
 	const std::vector<double> iters = printed_numbers(t.text, "#iter = ");
@@ -367,7 +347,7 @@ TEST(L1rLogistic, LastColumnWithoutCurvatureTakesNoStep)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
-		const trained_model t(c.data.prob, make_param(L1R_LR, 1, 1e-6));
+		const trained t(c.data.prob, make_param(L1R_LR, 1, 1e-6));
 		const std::vector<double> w = t.column(0);
 		EXPECT_EQ(w.back(), 0.0);
 		EXPECT_EQ(t.text.find("WARNING"), std::string::npos);
@@ -380,10 +360,10 @@ TEST(L1rLogistic, ProbabilitiesOfEveryRowSumToOne)
 	const std::vector<std::vector<int>> class_sets = {{1, -1}, {4, 5, 6}};
 	for (const std::vector<int> &classes : class_sets) {
 		const owned_problem data = random_problem(classes, 3, false, 1);
-		const trained_model t(data.prob, make_param(L1R_LR, 1, 0.01));
+		const trained t(data.prob, make_param(L1R_LR, 1, 0.01));
 		std::vector<double> p(classes.size());
 		for (int i = 0; i < data.prob.l; i++) {
-			const int label = predict_probability(t.m, data.prob.x[i], p.data());
+			const int label = predict_probability(t.m.get(), data.prob.x[i], p.data());
 			double sum = 0;
 			size_t best = 0;
 			for (size_t k = 0; k < p.size(); k++) {

@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "mcsvm_cs.h"
+#include "model_ptr.h"
+#include "solvers/solvers.h"
 
 namespace {
 
@@ -62,12 +63,8 @@ void expect_columns_sum_to_zero(const model &m, int n)
 	}
 }
 
-struct model_deleter {
-	void operator()(model *m) const { free_and_destroy_model(&m); }
-};
-
 struct trained {
-	std::unique_ptr<model, model_deleter> m;
+	model_ptr m;
 	std::string text;
 };
 
@@ -75,7 +72,7 @@ trained train_cs(const problem &prob, const parameter &param)
 {
 	EXPECT_EQ(check_parameter(&prob, &param), nullptr);
 	print_capture capture;
-	trained t{std::unique_ptr<model, model_deleter>(train(&prob, &param)), {}};
+	trained t{model_ptr(train(&prob, &param)), {}};
 	t.text = print_capture::text();
 	return t;
 }
@@ -292,8 +289,7 @@ std::string run_solver(const owned_problem &data, int nr_class, std::vector<doub
 {
 	std::vector<double> w((size_t)data.prob.n * nr_class);
 	print_capture capture;
-	Solver_MCSVM_CS solver(&data.prob, nr_class, cost.data(), eps, max_iter);
-	solver.Solve(w.data());
+	solve_mcsvm_cs(&data.prob, nr_class, cost.data(), eps, max_iter, w.data());
 	return print_capture::text();
 }
 

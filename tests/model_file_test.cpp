@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "model_ptr.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ struct temp_file {
 		return text.str();
 	}
 };
-
-struct model_deleter {
-	void operator()(model *m) const { free_and_destroy_model(&m); }
-};
-using model_ptr = std::unique_ptr<model, model_deleter>;
 
 // The fields that a model file holds; view() lends them to save_model,
 // which only reads.

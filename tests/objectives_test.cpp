@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "objective.h"
+#include "solvers/objective.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ const objective_case cases[] = {
 	{"svc_bias", SVC, 1},
 };
 
-class objective_test : public testing::TestWithParam<objective_case> {
+class Objective : public testing::TestWithParam<objective_case> {
 protected:
-	objective_test() : data(small_problem(GetParam().bias)), obj(make_objective(GetParam().k, data.prob))
+	Objective() : data(small_problem(GetParam().bias)), obj(make_objective(GetParam().k, data.prob))
 	{
 	}
 
@@ -101,14 +101,14 @@ protected:
 	std::unique_ptr<function> obj;
 };
 
-TEST_P(objective_test, ValueFollowsDefinition)
+TEST_P(Objective, ValueFollowsDefinition)
 {
 	const std::vector<double> zero(data.prob.n, 0.0);
 	for (const auto &w : {zero, point()})
 		EXPECT_NEAR(obj->fun(w.data()), definition(GetParam().k, data.prob, w), 1e-12);
 }
 
-TEST_P(objective_test, GradientMatchesFiniteDifferences)
+TEST_P(Objective, GradientMatchesFiniteDifferences)
 {
 	const std::vector<double> w = point();
 	const std::vector<double> g = gradient(*obj, w);
@@ -121,7 +121,7 @@ TEST_P(objective_test, GradientMatchesFiniteDifferences)
 	}
 }
 
-TEST_P(objective_test, HvMatchesFiniteDifferencesOfGradient)
+TEST_P(Objective, HvMatchesFiniteDifferencesOfGradient)
 {
 	const std::vector<double> w = point();
 	const std::vector<double> s = {0.4, 1.0, -0.6, 0.9};
@@ -138,7 +138,7 @@ TEST_P(objective_test, HvMatchesFiniteDifferencesOfGradient)
 }
 
 // Hv must use the curvature of the last grad, not of a later fun.
-TEST_P(objective_test, HvIgnoresFunAtAnotherPoint)
+TEST_P(Objective, HvIgnoresFunAtAnotherPoint)
 {
 	const std::vector<double> w = point();
 	const std::vector<double> dir(data.prob.n, 1.0);
@@ -150,12 +150,12 @@ TEST_P(objective_test, HvIgnoresFunAtAnotherPoint)
 	EXPECT_EQ(before, after);
 }
 
-INSTANTIATE_TEST_SUITE_P(objectives, objective_test, testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Objectives, Objective, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<objective_case> &c) { return c.param.name; });
 
 // With one variable and no bias, the logistic objective is the loss alone;
 // margins of +1000 and -1000 neither overflow nor lose the linear part.
-TEST(l2r_lr_fun, ExtremeMarginsStayFinite)
+TEST(LogisticObjective, ExtremeMarginsStayFinite)
 {
 	const owned_problem data({{1.0}, {1.0}}, {+1, -1});
 	l2r_lr_fun obj(&data.prob, cost_pos, cost_neg);
@@ -171,7 +171,7 @@ TEST(l2r_lr_fun, ExtremeMarginsStayFinite)
 
 // An instance with margin exactly 1 is not active: it adds nothing to f,
 // the gradient or Hv, so with no other active instance g = w and Hs = s.
-TEST(l2r_l2_svc_fun, MarginOfExactlyOneIsInactive)
+TEST(L2SvcObjective, MarginOfExactlyOneIsInactive)
 {
 	const owned_problem data({{1.0, 0.0}, {0.0, -2.0}, {3.0, 0.0}}, {+1, -1, +1});
 	l2r_l2_svc_fun obj(&data.prob, cost_pos, cost_neg);

@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "objective.h"
+#include "model_ptr.h"
+#include "solvers/objective.h"
 
 namespace {
 
-using model_ptr = std::unique_ptr<model, void (*)(model *)>;
-
-void destroy(model *m) { free_and_destroy_model(&m); }
-
 model_ptr train_model(const problem &prob, const parameter &param)
 {
-	return model_ptr(train(&prob, &param), &destroy);
+	return model_ptr(train(&prob, &param));
 }
 
 double norm(const std::vector<double> &v)
@@ -54,13 +51,13 @@ struct training_case {
 
 void PrintTo(const training_case &c, std::ostream *os) { *os << c.name; }
 
-class stopping_rule : public testing::TestWithParam<training_case> {};
+class StoppingRule : public testing::TestWithParam<training_case> {};
 
 // Column k of the model solves class k against the rest (against the
 // second class for two classes) with the class weights applied.  Its
 // gradient, computed here, must have dropped to the scaled tolerance
 // times the gradient at w = 0.
-TEST_P(stopping_rule, TrainedWeightsMeetIt)
+TEST_P(StoppingRule, TrainedWeightsMeetIt)
 {
 	const training_case &c = GetParam();
 	owned_problem data = owned_problem::random(60, 5, c.classes, 7, 0.4, c.bias);
@@ -96,7 +93,7 @@ TEST_P(stopping_rule, TrainedWeightsMeetIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	primal, stopping_rule,
+	Primal, StoppingRule,
 	testing::Values(training_case{"lr_two", L2R_LR, -1, {4, -2}},
 	                training_case{"lr_three_bias", L2R_LR, 1, {1, 2, 3}},
 	                training_case{"svc_two_bias", L2R_L2LOSS_SVC, 1, {4, -2}},
@@ -105,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 double sigmoid(double d) { return 1 / (1 + std::exp(-d)); }
 
-TEST(probability, TwoClassesSumToOneInLabelOrder)
+TEST(Probability, TwoClassesSumToOneInLabelOrder)
 {
 	owned_problem data = owned_problem::random(40, 4, {5, 1}, 3, 0.5, 1);
 	const print_capture capture;
@@ -121,7 +118,7 @@ TEST(probability, TwoClassesSumToOneInLabelOrder)
 	}
 }
 
-TEST(probability, ThreeClassesAreNormalizedSigmoids)
+TEST(Probability, ThreeClassesAreNormalizedSigmoids)
 {
 	owned_problem data = owned_problem::random(60, 4, {7, 8, 9}, 5, 0.5);
 	const print_capture capture;

@@ -1,13 +1,11 @@
-// What train_one hands to each solver.  The solver entry points are
-// replaced here by recorders: this executable defines them, so the
-// library's own solver objects are never linked in.
+// What train_one hands to each solver: the driver runs here with
+// recorders in place of the library's solvers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "fixtures.h"
-#include "linear_internal.h"
-#include "tron.h"
+#include "train_driver.h"
 
 namespace {
 
@@ -24,40 +22,45 @@ void zero(double *w, int n)
 		w[j] = 0;
 }
 
-} // namespace
-
-TRON::TRON(function *objective_, double eps_, int max_iter_)
-	: eps(eps_), max_iter(max_iter_), objective(objective_), print_func(nullptr)
+void record_primal(function &objective, double eps, int max_iter, void (*print)(const char *),
+                   double *w)
 {
-}
-TRON::~TRON() {}
-void TRON::set_print_string(void (*print)(const char *)) { print_func = print; }
-void TRON::tron(double *w)
-{
-	last = {print_func == vordane_print_string ? "tron" : "tron without print hook", eps,
-	        max_iter};
-	zero(w, objective->get_nr_variable());
+	last = {print == vordane_print_string ? "tron" : "tron without print hook", eps, max_iter};
+	zero(w, objective.get_nr_variable());
 }
 
-void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double, double, int type)
+void record_dual(const problem *prob, double *w, double eps, double, double, int type)
 {
 	last = {type == L2R_L1LOSS_SVC_DUAL ? "dual l1" : "dual l2", eps, 0};
 	zero(w, prob->n);
 }
 
-void solve_l1r_l2_svc(problem *col_prob, double *w, double tol, double, double)
+void record_mcsvm_cs(const problem *prob, int nr_class, const double *, double eps, int max_iter,
+                     double *w)
+{
+	last = {"crammer singer", eps, max_iter};
+	zero(w, prob->n * nr_class);
+}
+
+void record_l1r_l2_svc(problem *col_prob, double *w, double tol, double, double)
 {
 	last = {"l1r l2", tol, 0};
 	zero(w, col_prob->n);
 }
 
-void solve_l1r_lr(const problem *col_prob, double *w, double tol, double, double)
+void record_l1r_lr(const problem *col_prob, double *w, double tol, double, double)
 {
 	last = {"l1r lr", tol, 0};
 	zero(w, col_prob->n);
 }
 
-namespace {
+const solver_entries recorders = {record_primal, record_dual, record_mcsvm_cs, record_l1r_l2_svc,
+                                  record_l1r_lr};
+
+model *train_recorded(const problem *prob, const parameter *param)
+{
+	return train_with_solvers(prob, param, recorders);
+}
 
 TEST(TrainOne, ScalesTheToleranceOfThePrimalSolversOnly)
 {
@@ -80,11 +83,12 @@ TEST(TrainOne, ScalesTheToleranceOfThePrimalSolversOnly)
 		{L2R_L1LOSS_SVC_DUAL, "dual l1", 0.01, 0},
 		{L1R_L2LOSS_SVC, "l1r l2", 0.003, 0},
 		{L1R_LR, "l1r lr", 0.003, 0},
+		{MCSVM_CS, "crammer singer", 0.01, 100000},
 	};
 	for (const auto &c : cases) {
 		last = {};
 		parameter param = make_param(c.type, 1, 0.01);
-		model *m = train(&p.prob, &param);
+		model *m = train_recorded(&p.prob, &param);
 		EXPECT_EQ(last.solver, c.solver) << c.type;
 		EXPECT_DOUBLE_EQ(last.tol, c.tol) << c.type;
 		EXPECT_EQ(last.max_iter, c.max_iter) << c.type;
@@ -98,7 +102,7 @@ TEST(TrainOne, UnknownSolverTypeIsReportedOnStandardError)
 	parameter param = make_param(9);
 	last = {};
 	testing::internal::CaptureStderr();
-	model *m = train(&p.prob, &param);
+	model *m = train_recorded(&p.prob, &param);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: unknown solver_type\n");
 	EXPECT_EQ(last.solver, "");
 	free_and_destroy_model(&m);

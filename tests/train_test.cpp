@@ -4,30 +4,10 @@
 #include <cstdlib>
 
 #include "fixtures.h"
-#include "linear_internal.h"
+#include "model_shape.h"
+#include "solvers/solvers.h"
 
 namespace {
-
-struct trained {
-	model *m;
-	std::string text;
-	explicit trained(const problem &prob, const parameter &param, unsigned seed = 1)
-	{
-		print_capture capture;
-		srand(seed);
-		m = train(&prob, &param);
-		text = capture.text();
-	}
-	~trained() { free_and_destroy_model(&m); }
-	trained(const trained &) = delete;
-	trained &operator=(const trained &) = delete;
-
-	std::vector<int> labels() const { return {m->label, m->label + m->nr_class}; }
-	std::vector<double> weights() const
-	{
-		return {m->w, m->w + (size_t)weight_rows(m) * weight_columns(m)};
-	}
-};
 
 // Rows 0..3 labelled (3, 1, 3, 2).
 owned_problem four_rows(double bias = -1)
@@ -42,7 +22,7 @@ TEST(Train, ColumnKComesFromClassKAgainstTheRestInClassOrder)
 	const parameter param = make_param(L2R_L2LOSS_SVC_DUAL, 1, 1e-3);
 	const trained t(p.prob, param);
 	ASSERT_EQ(t.labels(), std::vector<int>({3, 1, 2}));
-	ASSERT_EQ(weight_columns(t.m), 3);
+	ASSERT_EQ(weight_columns(t.m.get()), 3);
 
 	// The same sub-problems by hand: rows in class order (0, 2, 1, 3) and
 	// class k labelled +1, solved one after another from the same seed.
@@ -71,10 +51,10 @@ TEST(Train, TwoClassModelIsPositiveForTheFirstLabelSeen)
 	for (int type : {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL}) {
 		const trained t(p.prob, make_param(type));
 		ASSERT_EQ(t.labels(), std::vector<int>({-1, +1}));
-		ASSERT_EQ(weight_columns(t.m), 1);
+		ASSERT_EQ(weight_columns(t.m.get()), 1);
 		for (int i = 0; i < p.prob.l; i++) {
 			double dec = 0;
-			EXPECT_EQ(predict_values(t.m, p.prob.x[i], &dec), p.y[i]);
+			EXPECT_EQ(predict_values(t.m.get(), p.prob.x[i], &dec), p.y[i]);
 			EXPECT_EQ(dec > 0, p.y[i] == -1) << "row " << i;
 		}
 	}
@@ -86,7 +66,7 @@ TEST(Train, ShapeOfTheModel)
 	const trained with_bias(biased.prob, make_param(L2R_L2LOSS_SVC_DUAL));
 	EXPECT_EQ(with_bias.m->nr_feature, 3);
 	EXPECT_EQ(with_bias.m->bias, 1);
-	EXPECT_EQ(weight_rows(with_bias.m), 4);
+	EXPECT_EQ(weight_rows(with_bias.m.get()), 4);
 	// The bias row is learned: column 0 of the bias row is non-zero.
 	EXPECT_NE(with_bias.m->w[3 * 3 + 0], 0);
 
@@ -98,9 +78,9 @@ TEST(Train, ShapeOfTheModel)
 	owned_problem one_class({{1, 0}, {0, 2}, {-1, 1}}, {4, 4, 4});
 	const trained single(one_class.prob, make_param(L2R_L1LOSS_SVC_DUAL));
 	EXPECT_EQ(single.labels(), std::vector<int>({4}));
-	EXPECT_EQ(weight_columns(single.m), 1);
+	EXPECT_EQ(weight_columns(single.m.get()), 1);
 	feature_node unseen[] = {{1, -7}, {2, 3}, {-1, 0}};
-	EXPECT_EQ(predict(single.m, unseen), 4);
+	EXPECT_EQ(predict(single.m.get(), unseen), 4);
 
 	owned_problem empty({}, {});
 	const trained nothing(empty.prob, make_param(L2R_L2LOSS_SVC_DUAL));
@@ -126,7 +106,7 @@ TEST(Train, ClassListGrowsWithoutLimitInOrderOfFirstAppearance)
 			first_seen.push_back(y);
 	EXPECT_EQ(first_seen.size(), 40u);
 	EXPECT_EQ(t.labels(), first_seen);
-	EXPECT_EQ(weight_columns(t.m), 40);
+	EXPECT_EQ(weight_columns(t.m.get()), 40);
 }
 
 struct weighted {
@@ -169,3 +149,18 @@ TEST(Train, ClassWeightsMultiplyTheCostOfTheirClass)
 }
 
 } // namespace
+
+// A cost at the edge of the double range overflows the objectives.  Every
+// solver still ends: the coordinate-descent types after their pass limit
+// at most, with their summary, and the trust-region types with a warning.
+TEST(Train, EverySolverTypeEndsOnExtremeCosts)
+{
+	const owned_problem p({{1, 1}, {1, -1}, {0.5, 2}, {-1, 0.3}}, {1, -1, 1, -1});
+	for (const double C : {1e308, 1e200})
+		for (int type = L2R_LR; type <= L1R_LR; type++) {
+			const trained t(p.prob, make_param(type, C, 0.01));
+			const bool primal = type == L2R_LR || type == L2R_L2LOSS_SVC;
+			const std::string end = primal ? "warning: " : "\noptimization finished, #iter = ";
+			EXPECT_NE(t.text.find(end), std::string::npos) << type << " " << C << t.text;
+		}
+}

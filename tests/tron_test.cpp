@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "tron.h"
+#include "solvers/tron.h"
 
 namespace {
 
@@ -116,11 +116,11 @@ struct quiet_case {
 
 void PrintTo(const quiet_case &c, std::ostream *os) { *os << c.name; }
 
-class quiet_start : public testing::TestWithParam<quiet_case> {};
+class QuietStart : public testing::TestWithParam<quiet_case> {};
 
 // Whatever w held on entry, a start that already meets the stopping rule
 // returns w = 0 without a trial and without a word.
-TEST_P(quiet_start, ReturnsZeroSilently)
+TEST_P(QuietStart, ReturnsZeroSilently)
 {
 	quadratic q({1.0, 2.0}, GetParam().b);
 	std::vector<double> w = {5.0, -3.0};
@@ -130,12 +130,12 @@ TEST_P(quiet_start, ReturnsZeroSilently)
 	EXPECT_EQ(q.hv_calls, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(tron, quiet_start,
+INSTANTIATE_TEST_SUITE_P(Tron, QuietStart,
                          testing::Values(quiet_case{"zero_gradient", {0.0, 0.0}, 0.1},
                                          quiet_case{"eps_one", {1.0, 1.0}, 1.0}),
                          [](const testing::TestParamInfo<quiet_case> &c) { return c.param.name; });
 
-TEST(tron, ConvergesToStoppingRule)
+TEST(Tron, ConvergesToStoppingRule)
 {
 	quadratic q({1.0, 3.0, 10.0}, {1.0, -2.0, 0.5});
 	std::vector<double> w(3);
@@ -152,7 +152,7 @@ TEST(tron, ConvergesToStoppingRule)
 // The first trial is spoiled: its line is printed, the next trial is again
 // iteration 1 and still counts as the single allowed iteration.  Both lines
 // report f and |g| of the start.
-TEST(tron, RejectedTrialKeepsIterationNumber)
+TEST(Tron, RejectedTrialKeepsIterationNumber)
 {
 	quadratic q({1.0, 2.0}, {1.0, 1.0}, 2);
 	std::vector<double> w(2);
@@ -176,7 +176,7 @@ TEST(tron, RejectedTrialKeepsIterationNumber)
 // The Newton step of a stiff quadratic lies well inside the first radius
 // |g(0)|.  The radius is first clipped to the step length; the model is
 // exact, so the update keeps it there instead of going back to |g(0)|.
-TEST(tron, FirstRadiusIsClippedToStep)
+TEST(Tron, FirstRadiusIsClippedToStep)
 {
 	quadratic q({10.0, 20.0}, {1.0, 1.0});
 	std::vector<double> w(2);
@@ -189,7 +189,7 @@ TEST(tron, FirstRadiusIsClippedToStep)
 
 // With curvature 0.01 the Newton step is a hundred times the first radius
 // |g(0)|: CG stops on the boundary, and the trial point lies at that radius.
-TEST(tron, BoundaryStepHasNormDelta)
+TEST(Tron, BoundaryStepHasNormDelta)
 {
 	quadratic q({0.01, 0.02}, {1.0, 1.0});
 	std::vector<double> w(2);
@@ -199,7 +199,62 @@ TEST(tron, BoundaryStepHasNormDelta)
 	EXPECT_NEAR(norm(q.points[1]), norm(q.b), 1e-12);
 }
 
-TEST(tron, PrintsToStandardOutputByDefault)
+// A quadratic whose every trial point after the start has the value
+// `trial_value`.
+class spoiled_trials : public quadratic {
+public:
+	spoiled_trials(double trial_value) : quadratic({1.0, 2.0}, {1.0, 1.0}), value(trial_value) {}
+
+	double fun(const double *w) override
+	{
+		const double f = quadratic::fun(w);
+		return points.size() == 1 ? f : value;
+	}
+
+	double value;
+};
+
+// Trials that can never be accepted end the run with a warning instead of
+// shrinking the radius forever: a value that is not a number at once, an
+// overshoot or a worse value after the bounded number of rejections.  No
+// trial is accepted, so w stays at the start.
+TEST(Tron, TrialsThatAreNeverAcceptedEndTheRun)
+{
+	const struct {
+		double value;
+		const char *warning;
+		size_t trials;
+	} cases[] = {
+		{NAN, "warning: f, its gradient or the trust region is not finite\n", 1},
+		{INFINITY, "warning: too many rejected steps in a row\n", 100},
+		{1e3, "warning: too many rejected steps in a row\n", 100},
+	};
+	for (const auto &c : cases) {
+		spoiled_trials q(c.value);
+		std::vector<double> w(2, 1.0);
+		const std::string text = run(q, w, 1e-9, 1000);
+		const std::string warning = c.warning;
+		ASSERT_GE(text.size(), warning.size());
+		EXPECT_EQ(text.substr(text.size() - warning.size()), warning) << c.value;
+		EXPECT_EQ(progress_lines(text).size(), c.trials) << c.value;
+		EXPECT_EQ(q.points.size(), c.trials + 1) << c.value;
+		EXPECT_EQ(w, std::vector<double>(2, 0.0)) << c.value;
+	}
+}
+
+// A start whose value or gradient is not finite allows no step at all.
+TEST(Tron, StartThatIsNotFiniteReturnsZeroWithAWarning)
+{
+	for (const double b : {NAN, INFINITY}) {
+		quadratic q({1.0, 2.0}, {b, 1.0});
+		std::vector<double> w = {5.0, -3.0};
+		EXPECT_EQ(run(q, w, 0.1, 1000), "warning: f or its gradient is not finite at w = 0\n");
+		EXPECT_EQ(w, std::vector<double>(2, 0.0));
+		EXPECT_EQ(q.hv_calls, 0);
+	}
+}
+
+TEST(Tron, PrintsToStandardOutputByDefault)
 {
 	quadratic q({1.0}, {1.0});
 	std::vector<double> w(1);

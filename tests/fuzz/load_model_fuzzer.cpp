@@ -15,13 +15,9 @@
 #include <vector>
 
 #include "linear.h"
+#include "model_ptr.h"
 
 namespace {
-
-struct model_deleter {
-	void operator()(model *m) const { free_and_destroy_model(&m); }
-};
-using model_ptr = std::unique_ptr<model, model_deleter>;
 
 // A file in the temporary directory for the life of the process.
 class scratch_file {

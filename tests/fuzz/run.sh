@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the load_model fuzz target with libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, replays every kept regression input and every
-# seed once, then fuzzes for a bounded time.  Any crash, leak, sanitizer
+# Builds the load_model fuzz target (the CMake build with LINEAR_FUZZ, under
+# clang with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer),
+# replays every kept regression input and every seed once, then fuzzes for
+# a bounded time.  Any crash, leak, sanitizer
 # report or broken round trip makes the script fail.
 #
 # Usage: tests/fuzz/run.sh [BUILD_DIR]
@@ -13,15 +14,12 @@ cd "$(dirname "$0")/../.."
 out=${1:-build/fuzz}
 mkdir -p "$out/seeds" "$out/corpus" "$out/artifacts"
 
-sources="library/model_file.cpp library/model_interface.cpp library/predict.cpp"
-flags="-std=c++17 -g -O1 -Wall -Wextra -Ilibrary -fno-omit-frame-pointer"
-clang++ $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-	tests/fuzz/load_model_fuzzer.cpp $sources -o "$out/load_model_fuzzer"
-clang++ $flags -fsanitize=address,undefined -fno-sanitize-recover=all \
-	tests/fuzz/write_seeds.cpp $sources -o "$out/write_seeds"
-"$out/write_seeds" "$out/seeds"
+CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLINEAR_FUZZ=ON \
+	-DLINEAR_SANITIZE=ON -DLINEAR_TESTS=OFF >/dev/null
+cmake --build "$out" -j "$(nproc)" --target load_model_fuzzer write_seeds
+fuzzer="$out/tests/fuzz/load_model_fuzzer"
+"$out/tests/fuzz/write_seeds" "$out/seeds"
 
-fuzzer="$out/load_model_fuzzer"
 regressions=$(find tests/fuzz/regressions -type f ! -name README.md | sort)
 # shellcheck disable=SC2086 # the file names are ours and have no spaces
 "$fuzzer" $regressions "$out"/seeds/*

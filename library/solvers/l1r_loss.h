@@ -3,10 +3,8 @@
 // stopping rule, the halving line search and the summary) is shared; each
 // loss supplies its derivatives, its Newton step, its line-search tests and
 // its loss value through l1r_loss.
-#ifndef L1R_PASS_H
-#define L1R_PASS_H
-
-#include "linear_internal.h"
+#ifndef L1R_LOSS_H
+#define L1R_LOSS_H
 
 // First and second derivative of the loss along one weight.
 struct l1r_derivatives {
@@ -14,21 +12,27 @@ struct l1r_derivatives {
 	double H;
 };
 
+// A visit of column j calls derivatives(j) and newton_step; when the step
+// is worth taking, begin_line_search(j), then try_step(j, ...) for the
+// halved trials until one is accepted or the trials run out, and
+// rebuild(w) after a search that failed.
 class l1r_loss {
 public:
 	virtual ~l1r_loss() = default;
 
 	// Whether weight j carries the L1 penalty |w_j|.
 	virtual bool penalized(int j) const = 0;
-	// The derivatives along w_j at the current w; they also prepare the
-	// line search of column j that may follow.
+	// The derivatives along w_j at the current w.
 	virtual l1r_derivatives derivatives(int j) = 0;
 	// The Newton step for w_j from its derivatives.
 	virtual double newton_step(int j, const l1r_derivatives &der, double w_j) const = 0;
-	// Trial number `trial` (counted from 0) of the step d on w_j, where
-	// cond is the change of the penalty minus the required decrease.  On
+	// Starts the line search of column j at the current w and the
+	// derivatives just computed.
+	virtual void begin_line_search(int j) = 0;
+	// Whether the step d on w_j decreases the objective enough, where cond
+	// is the change of the penalty minus the required decrease.  On
 	// acceptance the cached scores follow w_j + d.
-	virtual bool try_step(int j, double d, double cond, int trial) = 0;
+	virtual bool try_step(int j, double d, double cond) = 0;
 	// Recomputes the cached scores from w after a failed line search.
 	virtual void rebuild(const double *w) = 0;
 	// The loss part of the objective at the current w.
@@ -37,7 +41,7 @@ public:
 
 // Minimizes the penalties plus the loss over the n weights of w, starting
 // from w = 0, and prints the progress marks and the summary.  The loss
-// must be set up for w = 0.
+// must be set up for w = 0; l is the number of instances.
 void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol);
 
 // The one-variable minimizer of |w_j + d| + G d + H d^2 / 2 over d.

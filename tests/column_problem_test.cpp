@@ -5,25 +5,13 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "linear_internal.h"
+#include "solvers/column_problem.h"
 
 namespace {
 
-// The column problem of a row problem, released with delete[] as the
-// training driver does.
-struct columns {
-	problem prob{};
-	feature_node *nodes = nullptr;
-
-	explicit columns(const problem &rows) { transpose(&rows, &nodes, &prob); }
-	~columns()
-	{
-		delete[] prob.y;
-		delete[] prob.x;
-		delete[] nodes;
-	}
-	columns(const columns &) = delete;
-	columns &operator=(const columns &) = delete;
+// The column problem of a row problem, as the training driver builds it.
+struct columns : column_problem {
+	explicit columns(const problem &rows) : column_problem(rows) {}
 
 	// (instance number, value) pairs of column j.
 	std::vector<std::pair<int, double>> list(int j) const
@@ -35,7 +23,7 @@ struct columns {
 	}
 };
 
-TEST(Transpose, ListsEachColumnByOneBasedInstanceNumberInOneBlock)
+TEST(ColumnProblem, ListsEachColumnByOneBasedInstanceNumberInOneBlock)
 {
 	// Feature 2 occurs nowhere and instance 2 has no feature; with bias 0.5
 	// every row ends with the bias node of feature 5.
@@ -52,7 +40,7 @@ TEST(Transpose, ListsEachColumnByOneBasedInstanceNumberInOneBlock)
 		{{1, 2.0}, {4, 5.0}},
 		{{1, 0.5}, {2, 0.5}, {3, 0.5}, {4, 0.5}},
 	};
-	const feature_node *next = col.nodes; // columns lie back to back
+	const feature_node *next = col.prob.x[0]; // columns lie back to back
 	for (int j = 0; j < 5; j++) {
 		EXPECT_EQ(col.list(j), expected[j]) << "column " << j;
 		EXPECT_EQ(col.prob.x[j], next) << "column " << j;
@@ -60,7 +48,7 @@ TEST(Transpose, ListsEachColumnByOneBasedInstanceNumberInOneBlock)
 	}
 }
 
-TEST(Transpose, ColumnsGiveBackTheRowsInInstanceOrder)
+TEST(ColumnProblem, ColumnsGiveBackTheRowsInInstanceOrder)
 {
 	const owned_problem rows = owned_problem::random(30, 7, {1, 2, 3}, 11, 0.4, 1);
 	const columns col(rows.prob);
@@ -82,7 +70,7 @@ TEST(Transpose, ColumnsGiveBackTheRowsInInstanceOrder)
 	}
 }
 
-TEST(Transpose, WithoutFeaturesCopiesTheLabels)
+TEST(ColumnProblem, WithoutFeaturesCopiesTheLabels)
 {
 	const owned_problem rows({{}, {}, {}}, {5, 6, 5});
 	const columns col(rows.prob);
@@ -90,7 +78,6 @@ TEST(Transpose, WithoutFeaturesCopiesTheLabels)
 	EXPECT_EQ(col.prob.l, 3);
 	EXPECT_EQ(col.prob.n, 0);
 	EXPECT_EQ(std::vector<int>(col.prob.y, col.prob.y + 3), (std::vector<int>{5, 6, 5}));
-	EXPECT_NE(col.nodes, nullptr);
 }
 
 } // namespace

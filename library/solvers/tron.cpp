@@ -1,14 +1,15 @@
 // Trust-region Newton method: the Hessian is never formed, each conjugate
 // gradient iteration costs one Hessian-vector product of the objective.
-#include "tron.h"
+#include "solvers/tron.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <vector>
 
-#include "blas.h"
-#include "linear_internal.h"
+#include "linear.h"
+#include "solvers/blas.h"
+#include "solvers/solvers.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ const double sigma1 = 0.25, sigma2 = 0.5, sigma3 = 4;
 const double cg_tolerance = 0.1;
 const double f_floor = -1.0e+32;
 const double stagnation = 1e-12;
+// Every rejection at least halves the radius, so this many in a row leave
+// a step too small to change a finite f: the run is stuck.
+const int max_rejections = 100;
 
 double norm(int n, const double *x) { return dnrm2_(&n, x, &inc); }
 
@@ -54,16 +58,34 @@ double updated_radius(double delta, double actred, double prered, double alpha, 
 	return std::max(delta, std::min(alpha * snorm, sigma3 * delta));
 }
 
+// What one trial step gave, for the decision to go on.
+struct trial {
+	double f;      // the value at the last accepted iterate
+	double gnorm;  // the gradient norm there
+	double delta;  // the new radius
+	double actred; // actual and predicted reduction of the trial
+	double prered;
+	int rejections; // trials rejected since the last accepted one
+};
+
 // The warning that ends the run when no progress can be expected any
-// more, or null to go on.
-const char *stop_warning(double f, double actred, double prered)
+// more, or null to go on.  Overflow in the data or the costs shows as a
+// value that is not finite, with which no step is ever accepted or
+// rejected cleanly.  A trial that overshoots into f = +inf is a plain
+// rejection (actred = -inf).
+const char *stop_warning(const trial &t)
 {
-	if (f < f_floor)
+	if (t.f < f_floor)
 		return "warning: f < -1.0e+32\n";
-	if (fabs(actred) <= 0 && prered <= 0)
+	if (fabs(t.actred) <= 0 && t.prered <= 0)
 		return "warning: actred and prered <= 0\n";
-	if (fabs(actred) <= stagnation * fabs(f) && fabs(prered) <= stagnation * fabs(f))
+	if (fabs(t.actred) <= stagnation * fabs(t.f) && fabs(t.prered) <= stagnation * fabs(t.f))
 		return "warning: actred and prered too small\n";
+	if (!std::isfinite(t.gnorm) || !std::isfinite(t.delta) || std::isnan(t.actred) ||
+	    !std::isfinite(t.prered))
+		return "warning: f, its gradient or the trust region is not finite\n";
+	if (t.rejections >= max_rejections)
+		return "warning: too many rejected steps in a row\n";
 	return nullptr;
 }
 
@@ -111,10 +133,15 @@ void TRON::tron(double *w)
 	const double gnorm1 = norm(n, g.data());
 	double delta = gnorm1;
 	double gnorm = gnorm1;
+	if (!std::isfinite(f) || !std::isfinite(gnorm1)) {
+		info("warning: f or its gradient is not finite at w = 0\n");
+		return;
+	}
 	if (converged(gnorm1, eps, gnorm1))
 		return;
 
 	int iter = 1;
+	int rejections = 0;
 	while (iter <= max_iter) {
 		const int cg_iter = trcg(delta, g.data(), s.data(), r.data());
 
@@ -145,8 +172,11 @@ void TRON::tron(double *w)
 				break;
 			iter++;
 			f = fnew;
+			rejections = 0;
+		} else {
+			rejections++;
 		}
-		if (const char *warning = stop_warning(f, actred, prered)) {
+		if (const char *warning = stop_warning({f, gnorm, delta, actred, prered, rejections})) {
 			info("%s", warning);
 			break;
 		}
@@ -165,12 +195,19 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 	const double cgtol = cg_tolerance * norm(n, g);
 	double rTr = dot(n, r, r);
 
+	// In exact arithmetic CG ends within n iterations; rounding may take a
+	// few more, and the limit bounds only runs broken by overflow, as does
+	// the test of the curvature.
+	const long long cg_limit = 2LL * n + 100;
 	int cg_iter = 0;
-	while (norm(n, r) > cgtol) {
+	while (norm(n, r) > cgtol && cg_iter < cg_limit) {
 		cg_iter++;
 		objective->Hv(d.data(), Hd.data());
 
-		double alpha = rTr / dot(n, d.data(), Hd.data());
+		const double dHd = dot(n, d.data(), Hd.data());
+		if (!std::isfinite(dHd))
+			break;
+		double alpha = rTr / dHd;
 		axpy(n, alpha, d.data(), s);
 		if (norm(n, s) > delta) {
 			info("cg reaches trust region boundary\n");
@@ -188,4 +225,12 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 		rTr = rnewTrnew;
 	}
 	return cg_iter;
+}
+
+void solve_l2r_primal(function &objective, double eps, int max_iter, void (*print)(const char *),
+                      double *w)
+{
+	TRON optimizer(&objective, eps, max_iter);
+	optimizer.set_print_string(print);
+	optimizer.tron(w);
 }

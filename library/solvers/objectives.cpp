@@ -2,8 +2,8 @@
 // optimizer, and the sparse row products they share.
 #include <cmath>
 
-#include "linear_internal.h"
-#include "objective.h"
+#include "solvers/objective.h"
+#include "solvers/sparse_row.h"
 
 sparse_objective::sparse_objective(const problem *prob_, double cost_pos, double cost_neg)
 	: C(prob_->l), z(prob_->l), prob(prob_)

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "l1r_pass.h"
+#include "solvers/l1r_loss.h"
+#include "solvers/solvers.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ public:
 		return d > -max_step ? std::min(d, max_step) : -max_step;
 	}
 
-	bool try_step(int j, double d, double cond, int) override
+	void begin_line_search(int) override {}
+
+	bool try_step(int j, double d, double cond) override
 	{
 		if (all_nonneg_ && approximately_decreases(j, d, cond)) {
 			for (const feature_node *x = cols_.x[j]; x->index != -1; x++)

@@ -2,8 +2,8 @@
 #ifndef TRON_H
 #define TRON_H
 
-#include "linear_internal.h"
-#include "objective.h"
+#include "print.h"
+#include "solvers/objective.h"
 
 // Minimizes a smooth objective from w = 0.  Each outer iteration solves the
 // quadratic model inside a ball of radius delta by conjugate gradient, then

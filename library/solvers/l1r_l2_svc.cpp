@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "l1r_pass.h"
+#include "solvers/coordinate_descent.h"
+#include "solvers/l1r_loss.h"
+#include "solvers/solvers.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ public:
 			}
 		}
 		G_ = 2 * G;
-		return {G_, std::max(2 * H, 1.0e-12)};
+		return {G_, std::max(2 * H, rounding_noise)};
 	}
 
 	double newton_step(int, const l1r_derivatives &der, double w_j) const override
@@ -48,18 +50,26 @@ public:
 		return soft_threshold_step(der.G, der.H, w_j);
 	}
 
-	bool try_step(int j, double d, double cond, int trial) override
+	void begin_line_search(int) override
 	{
-		if (trial == 0)
-			applied_ = 0;
+		applied_ = 0;
+		loss_before_known_ = false;
+	}
+
+	bool try_step(int j, double d, double cond) override
+	{
 		// curv_bound d^2 + G d bounds the change of the loss from above, so
 		// this accepts many steps without summing the loss.
 		if (curv_bound_[j] * d * d + G_ * d + cond <= 0) {
 			shift_slack(j, d);
 			return true;
 		}
-		if (trial == 0)
+		// The column loss before the search, summed only once a trial needs
+		// it; until then the slacks follow no trial.
+		if (!loss_before_known_) {
 			loss_before_ = column_loss(j);
+			loss_before_known_ = true;
+		}
 		shift_slack(j, d);
 		return cond + column_loss(j) - loss_before_ <= 0;
 	}
@@ -115,6 +125,7 @@ private:
 	double G_ = 0;
 	double applied_ = 0;     // trial step the slacks currently follow
 	double loss_before_ = 0; // column loss before the search
+	bool loss_before_known_ = false;
 };
 
 } // namespace

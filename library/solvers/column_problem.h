@@ -1,0 +1,28 @@
+// The column problem: a training set listed feature by feature, so that
+// the coordinate-descent solvers over weights can walk every instance in
+// which one feature is non-zero without searching the rows.
+#ifndef COLUMN_PROBLEM_H
+#define COLUMN_PROBLEM_H
+
+#include <vector>
+
+#include "linear.h"
+
+// Owns the columns of a row problem: prob.x[j] lists the entries
+// (1-based instance number, value) of feature j + 1 in instance order,
+// ended by index -1, all in one node block; prob.y copies the labels.
+class column_problem {
+public:
+	explicit column_problem(const problem &rows);
+	column_problem(const column_problem &) = delete;
+	column_problem &operator=(const column_problem &) = delete;
+
+	problem prob;
+
+private:
+	std::vector<int> y_;
+	std::vector<feature_node *> x_;
+	std::vector<feature_node> nodes_;
+};
+
+#endif

@@ -1,0 +1,145 @@
+// Dual coordinate descent with shrinking for L2-regularized L1-loss and
+// L2-loss SVC:
+//   min_a 0.5 a'(Q + D)a - e'a  s.t. 0 <= a_i <= U_i,  Q_ij = y_i y_j x_i'x_j,
+// with D_ii = 0.5/C_i, U_i = inf for the L2 loss and D_ii = 0, U_i = C_i for
+// the L1 loss.  w = sum_i a_i y_i x_i is kept current after every step.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "solvers/coordinate_descent.h"
+#include "solvers/solvers.h"
+#include "solvers/sparse_row.h"
+
+namespace {
+
+class dual_svc {
+public:
+	dual_svc(const problem &prob, double *w, double eps, double cost_pos, double cost_neg,
+	         int solver_type);
+
+	double run_pass();
+	verdict judge(double violation, int pass);
+	void restart();
+	void report(int passes) const;
+
+private:
+	// Whether a_i, at a bound with its gradient G pointing out of the box
+	// further than the last pass's extremes, can rest.
+	bool rests(double a, double U, double G) const
+	{
+		return a == 0 ? G > M_old_ : a == U && G < m_old_;
+	}
+
+	// The gradient projected onto the box [0, U].
+	static double projected(double a, double U, double G)
+	{
+		if (a == 0)
+			return G < 0 ? G : 0;
+		if (a == U)
+			return G > 0 ? G : 0;
+		return G;
+	}
+
+	const problem &prob_;
+	double *w_;
+	const double eps_;
+	// Tables indexed by y_i + 1: entry 0 for label -1, entry 2 for +1.
+	double diag_[3];
+	double upper_[3];
+	std::vector<double> alpha_, QD_;
+	std::vector<signed char> y_;
+	active_set active_;
+	// The extremes of the projected gradient in this pass, and the
+	// shrinking thresholds from the last.
+	double M_new_ = 0, m_new_ = 0;
+	double M_old_ = INFINITY, m_old_ = -INFINITY;
+};
+
+dual_svc::dual_svc(const problem &prob, double *w, double eps, double cost_pos, double cost_neg,
+                   int solver_type)
+	: prob_(prob), w_(w), eps_(eps), diag_{0.5 / cost_neg, 0, 0.5 / cost_pos},
+	  upper_{INFINITY, 0, INFINITY}, alpha_(prob.l, 0.0), QD_(prob.l), y_(prob.l),
+	  active_(prob.l)
+{
+	if (solver_type == L2R_L1LOSS_SVC_DUAL) {
+		diag_[0] = diag_[2] = 0;
+		upper_[0] = cost_neg;
+		upper_[2] = cost_pos;
+	}
+	std::fill(w, w + prob.n, 0.0);
+	for (int i = 0; i < prob.l; i++) {
+		y_[i] = prob.y[i] > 0 ? +1 : -1;
+		QD_[i] = diag_[y_[i] + 1] + sparse_sq_norm(prob.x[i]);
+	}
+}
+
+double dual_svc::run_pass()
+{
+	M_new_ = -INFINITY;
+	m_new_ = INFINITY;
+	active_.shuffle();
+	for (int s = 0; s < active_.size(); s++) {
+		const int i = active_[s];
+		const int yi = y_[i];
+		const double G = yi * sparse_dot(w_, prob_.x[i]) - 1 + diag_[yi + 1] * alpha_[i];
+		const double U = upper_[yi + 1];
+		if (rests(alpha_[i], U, G)) {
+			active_.remove(s);
+			s--;
+			continue;
+		}
+		const double PG = projected(alpha_[i], U, G);
+		M_new_ = std::max(M_new_, PG);
+		m_new_ = std::min(m_new_, PG);
+		if (fabs(PG) > rounding_noise) {
+			const double old = alpha_[i];
+			alpha_[i] = std::min(std::max(old - G / QD_[i], 0.0), U);
+			sparse_axpy((alpha_[i] - old) * yi, prob_.x[i], w_);
+		}
+	}
+	return M_new_ - m_new_;
+}
+
+verdict dual_svc::judge(double violation, int)
+{
+	if (violation <= eps_)
+		return converged_or_restart(active_);
+	M_old_ = M_new_ > 0 ? M_new_ : INFINITY;
+	m_old_ = m_new_ < 0 ? m_new_ : -INFINITY;
+	return verdict::go_on;
+}
+
+void dual_svc::restart()
+{
+	active_.restore();
+	M_old_ = INFINITY;
+	m_old_ = -INFINITY;
+}
+
+void dual_svc::report(int passes) const
+{
+	double v = 0;
+	for (int j = 0; j < prob_.n; j++)
+		v += w_[j] * w_[j];
+	int nSV = 0;
+	for (int i = 0; i < prob_.l; i++) {
+		v += alpha_[i] * (alpha_[i] * diag_[y_[i] + 1] - 2);
+		if (alpha_[i] > 0)
+			nSV++;
+	}
+	print_summary(passes, max_passes,
+	              "\nWARNING: reaching max number of iterations\n"
+	              "Using -s 2 may be faster (also see FAQ)\n\n",
+	              v / 2);
+	info("nSV = %d\n", nSV);
+}
+
+} // namespace
+
+void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_pos,
+                        double cost_neg, int solver_type)
+{
+	dual_svc solver(*prob, w, eps, cost_pos, cost_neg, solver_type);
+	solver.report(run_passes(solver, max_passes));
+}

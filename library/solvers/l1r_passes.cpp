@@ -1,0 +1,169 @@
+// The pass structure shared by the L1-regularized solvers: passes over the
+// active columns in random order, each column taking a Newton step
+// shortened by halving until its loss accepts it.  Columns whose zero
+// weight is comfortably optimal rest until the active ones converge; then
+// every column rejoins for a final check.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "solvers/coordinate_descent.h"
+#include "solvers/l1r_loss.h"
+
+namespace {
+
+const int max_trials = 20;
+const double sigma = 0.01; // share of the predicted decrease required
+const double shrink = -1;  // violation() result for a column to set aside
+
+// How far w_j is from optimality given the loss derivative G, or `shrink`
+// when w_j = 0 and G lies deeper than margin inside [-1, 1].  An
+// unpenalized weight is optimal at G = 0 only, whatever its value, so it
+// is measured by |G| and never set aside: the penalized rules would count
+// about 1 at its optimum and keep the run from ever meeting its tolerance.
+double violation(bool penalized, double w_j, double G, double margin)
+{
+	if (!penalized)
+		return fabs(G);
+	if (w_j > 0)
+		return fabs(G + 1);
+	if (w_j < 0)
+		return fabs(G - 1);
+	if (G + 1 < 0)
+		return -(G + 1);
+	if (G - 1 > 0)
+		return G - 1;
+	if (G + 1 > margin && G - 1 < -margin)
+		return shrink;
+	return 0;
+}
+
+// Halves d until the loss accepts it.  On failure d is the last trial
+// halved once more.
+bool line_search(l1r_loss &loss, int j, double w_j, double G, double &d)
+{
+	const bool penalized = loss.penalized(j);
+	const auto penalty_change = [&](double step) {
+		return penalized ? fabs(w_j + step) - fabs(w_j) : 0.0;
+	};
+	double delta = G * d + penalty_change(d);
+	loss.begin_line_search(j);
+	for (int trial = 0; trial < max_trials; trial++) {
+		const double cond = penalty_change(d) - sigma * delta;
+		if (loss.try_step(j, d, cond))
+			return true;
+		d *= 0.5;
+		delta *= 0.5;
+	}
+	return false;
+}
+
+class l1r_passes {
+public:
+	l1r_passes(l1r_loss &loss, int n, int l, double *w, double tol)
+		: loss_(loss), n_(n), l_(l), w_(w), tol_(tol), active_(n)
+	{
+		std::fill(w, w + n, 0.0);
+	}
+
+	double run_pass();
+	verdict judge(double violation, int pass);
+	void restart();
+	void report(int passes) const;
+
+private:
+	void update_weight(int j, const l1r_derivatives &der);
+
+	l1r_loss &loss_;
+	const int n_, l_;
+	double *w_;
+	const double tol_;
+	active_set active_;
+	// The stopping rule is relative to the first pass's violation; the
+	// shrinking margin follows the last pass's.
+	double first_max_viol_ = 0;
+	double prev_max_viol_ = INFINITY;
+};
+
+// One pass over the active columns; returns the largest violation met.
+double l1r_passes::run_pass()
+{
+	const double margin = prev_max_viol_ / l_;
+	double max_viol = 0;
+	active_.shuffle();
+	for (int s = 0; s < active_.size(); s++) {
+		const int j = active_[s];
+		const l1r_derivatives der = loss_.derivatives(j);
+		const double viol = violation(loss_.penalized(j), w_[j], der.G, margin);
+		if (viol == shrink) {
+			active_.remove(s);
+			s--;
+			continue;
+		}
+		max_viol = std::max(max_viol, viol);
+		update_weight(j, der);
+	}
+	return max_viol;
+}
+
+void l1r_passes::update_weight(int j, const l1r_derivatives &der)
+{
+	double d = loss_.newton_step(j, der, w_[j]);
+	if (fabs(d) < rounding_noise)
+		return;
+	const bool accepted = line_search(loss_, j, w_[j], der.G, d);
+	// Even a failed search moves w_j by its last, tiny step; the cached
+	// scores then follow the last trial instead and are rebuilt.
+	w_[j] += d;
+	if (!accepted) {
+		info("#");
+		loss_.rebuild(w_);
+	}
+}
+
+verdict l1r_passes::judge(double violation, int pass)
+{
+	if (pass == 1)
+		first_max_viol_ = violation;
+	if (violation <= tol_ * first_max_viol_)
+		return converged_or_restart(active_);
+	prev_max_viol_ = violation;
+	return verdict::go_on;
+}
+
+void l1r_passes::restart()
+{
+	active_.restore();
+	prev_max_viol_ = INFINITY;
+}
+
+void l1r_passes::report(int passes) const
+{
+	double v = 0;
+	int nnz = 0;
+	for (int j = 0; j < n_; j++)
+		if (loss_.penalized(j) && w_[j] != 0) {
+			v += fabs(w_[j]);
+			nnz++;
+		}
+	v += loss_.loss_value();
+	print_summary(passes, max_passes, "\nWARNING: reaching max number of iterations\n", v);
+	info("#nonzeros/#features = %d/%d\n", nnz, n_);
+}
+
+} // namespace
+
+double soft_threshold_step(double G, double H, double w_j)
+{
+	if (G + 1 <= H * w_j)
+		return -(G + 1) / H;
+	if (G - 1 >= H * w_j)
+		return -(G - 1) / H;
+	return -w_j;
+}
+
+void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol)
+{
+	l1r_passes passes(loss, n, l, w, tol);
+	passes.report(run_passes(passes, max_passes));
+}
