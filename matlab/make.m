@@ -9,7 +9,7 @@ function make()
   modules = {'fitmex', 'scoremex'};
   % Every module compiles all the sources of these folders but the
   % modules' own entries.
-  folders = {here, library};
+  folders = {here, library, fullfile(library, 'solvers')};
   sources = {};
   for folder = folders
     listing = dir(fullfile(folder{1}, '*.cpp'));
