@@ -103,7 +103,8 @@ const char *label_mismatch(const mxArray *labels, mwSize instances, label_column
 		return length_message;
 	if (columns == label_columns::one && mxGetN(labels) != 1)
 		return "label (1st argument) should be a vector (# of column is 1).\n";
-	// The right number of rows with no columns holds no value at all.
+	// With a row per instance, no columns hold no value at all and several
+	// hold more values than instances.
 	if ((mwSize)mxGetNumberOfElements(labels) != instances)
 		return length_message;
 	return nullptr;
