@@ -3,7 +3,10 @@
  * The library interface: four plain records, the solver type numbers, the
  * print hook and free functions over them.  Every record and array that
  * crosses this interface is allocated with the malloc family.  The library
- * never frees what the caller owns (problems, parameters and their arrays). */
+ * never frees what the caller owns (problems, parameters and their arrays).
+ * When memory runs out, train and cross_validation throw std::bad_alloc to
+ * a C++ caller, having released what they allocated; load_model returns
+ * null. */
 #ifndef LINEAR_H
 #define LINEAR_H
 

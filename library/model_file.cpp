@@ -24,10 +24,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model_ptr.h"
 #include "model_shape.h"
 #include "record_arrays.h"
 
@@ -254,15 +256,14 @@ template <class T> T *malloc_copy(const std::vector<T> &values)
 
 model *new_model(const header &h, const std::vector<double> &w)
 {
-	model *m = (model *)malloc(sizeof(model));
-	m->param = parameter{};
+	model_ptr m(new_empty_model());
 	m->param.solver_type = *h.solver_type;
 	m->nr_class = *h.nr_class;
 	m->nr_feature = *h.nr_feature;
 	m->bias = *h.bias;
 	m->label = malloc_copy(*h.label);
 	m->w = malloc_copy(w);
-	return m;
+	return m.release();
 }
 
 // Reads the weights that the header calls for.  The bias row must still
@@ -327,7 +328,12 @@ model *load_model(const char *model_file_name)
 	file_ptr fp(fopen(model_file_name, "r"));
 	if (!fp)
 		return nullptr;
-	model *m = read_model(fp.get());
+	model *m;
+	try {
+		m = read_model(fp.get());
+	} catch (const std::bad_alloc &) { // a file too large for the memory left
+		return nullptr;
+	}
 	if (!m)
 		return nullptr;
 	if (fclose(fp.release()) != 0) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "model_ptr.h"
 #include "record_arrays.h"
 #include "solvers/solvers.h"
 #include "train_driver.h"
@@ -168,11 +169,11 @@ const solver_entries library_solvers = {solve_l2r_primal, solve_l2r_l1l2_svc, so
 model *train_with_solvers(const problem *prob, const parameter *param,
                           const solver_entries &solvers)
 {
-	model *m = (model *)malloc(sizeof(model));
+	model_ptr owner(new_empty_model());
+	model *m = owner.get();
 	m->param = *param;
 	m->bias = prob->bias;
 	m->nr_feature = prob->bias >= 0 ? prob->n - 1 : prob->n;
-	m->w = nullptr;
 
 	const class_groups g = group_classes(*prob);
 	const size_t nr_class = g.label.size();
@@ -192,7 +193,7 @@ model *train_with_solvers(const problem *prob, const parameter *param,
 	} else {
 		train_one_vs_rest(sub, g, cost, *param, solvers, *m);
 	}
-	return m;
+	return owner.release();
 }
 
 model *train(const problem *prob, const parameter *param)

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "fixtures.h"
+#include "record_arrays.h"
 
 namespace {
 
@@ -124,6 +126,14 @@ TEST(Release, ModelNeverReleasesTheCallersWeightArrays)
 
 	model *none = nullptr;
 	free_and_destroy_model(&none);
+}
+
+// An array whose size in bytes does not fit size_t is refused as memory
+// running out, before anything is asked of malloc.
+TEST(RecordArrays, CountBeyondTheAddressSpaceThrows)
+{
+	EXPECT_THROW(malloc_array<double>(SIZE_MAX / 4), std::bad_alloc);
+	EXPECT_EQ(malloc_array<double>(0), nullptr);
 }
 
 } // namespace
