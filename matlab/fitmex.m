@@ -25,7 +25,8 @@
 %                (default 0.01 for types 0, 2, 5, 6; 0.1 for types 1, 3, 4)
 %     -B bias    if bias >= 0, every instance x becomes [x; bias] (default -1)
 %     -wi weight multiply C by weight for class i (may be repeated)
-%     -v n       n-fold cross-validation (n >= 2): returns the accuracy in percent
+%     -v n       n-fold cross-validation (n >= 2): returns the accuracy in percent;
+%                an n above the number of instances is leave-one-out
 %     -q         quiet: no solver progress for this call
 %
 %   Output: a structure with the fields
