@@ -76,9 +76,7 @@ void BM_train(benchmark::State &state)
 	}
 	state.SetLabel(solver_type_table[type]);
 }
-BENCHMARK(BM_train)
-	->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {2, 5}})
-	->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_train)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {2, 5}})->Unit(benchmark::kMillisecond);
 
 void BM_predict(benchmark::State &state)
 {

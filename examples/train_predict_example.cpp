@@ -15,8 +15,8 @@ struct point {
 };
 
 const point training_points[] = {
-	{0.9, 0.1, 1}, {1.2, 0.3, 1}, {1.0, -0.2, 1}, {1.4, 0.0, 1}, {0.8, 0.4, 1},
-	{-0.1, 1.1, 2}, {0.2, 0.9, 2}, {-0.3, 1.3, 2}, {0.1, 1.5, 2}, {0.3, 1.2, 2},
+	{0.9, 0.1, 1},   {1.2, 0.3, 1},   {1.0, -0.2, 1},  {1.4, 0.0, 1},   {0.8, 0.4, 1},
+	{-0.1, 1.1, 2},  {0.2, 0.9, 2},   {-0.3, 1.3, 2},  {0.1, 1.5, 2},   {0.3, 1.2, 2},
 	{-1.0, -1.0, 3}, {-1.3, -0.7, 3}, {-0.8, -1.2, 3}, {-1.1, -1.4, 3}, {-0.6, -0.9, 3},
 };
 const point new_points[] = {{1.1, 0.2, 1}, {0.0, 1.0, 2}, {-0.9, -1.1, 3}};
@@ -56,7 +56,9 @@ int main()
 	printf("%d training points of 3 classes, 2 features and a bias\n", prob.l);
 	set_print_string_function(&quiet);
 	for (int type = L2R_LR; type <= L1R_LR; type++) {
-		parameter param = {type, type == 1 || type == 3 || type == 4 ? 0.1 : 0.01, 1, 0, nullptr, nullptr};
+		parameter param = {type,    type == 1 || type == 3 || type == 4 ? 0.1 : 0.01,
+		                   1,       0,
+		                   nullptr, nullptr};
 		if (const char *error = check_parameter(&prob, &param)) {
 			fprintf(stderr, "Error: %s\n", error);
 			return EXIT_FAILURE;
@@ -66,8 +68,8 @@ int main()
 		int correct = 0;
 		for (int i = 0; i < prob.l; i++)
 			correct += predict(m, x[i]) == y[i];
-		printf("%-20s training accuracy %5.1f%% (%d/%d); new points ->", solver_type_table[type],
-		       100.0 * correct / prob.l, correct, prob.l);
+		printf("%-20s training accuracy %5.1f%% (%d/%d); new points ->",
+		       solver_type_table[type], 100.0 * correct / prob.l, correct, prob.l);
 		for (const point &p : new_points) {
 			std::vector<feature_node> row = make_row(p);
 			printf(" %d (true %d)", predict(m, row.data()), p.label);

@@ -55,10 +55,7 @@ void predict_fold(const problem &prob, const parameter &param, const std::vector
 // of one instance each are those that the count's integer division would
 // give, without the empty folds, whose models would predict nothing.  At
 // least one fold keeps the division defined for any count.
-int fold_count(int l, int nr_fold)
-{
-	return std::max(1, std::min(nr_fold, l));
-}
+int fold_count(int l, int nr_fold) { return std::max(1, std::min(nr_fold, l)); }
 
 } // namespace
 

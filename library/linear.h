@@ -77,11 +77,10 @@ extern const char *solver_type_table[];
 extern void (*vordane_print_string)(const char *);
 
 struct model *train(const struct problem *prob, const struct parameter *param);
-void cross_validation(const struct problem *prob, const struct parameter *param,
-                      int nr_fold, int *target);
+void cross_validation(const struct problem *prob, const struct parameter *param, int nr_fold,
+                      int *target);
 
-int predict_values(const struct model *model_, const struct feature_node *x,
-                   double *dec_values);
+int predict_values(const struct model *model_, const struct feature_node *x, double *dec_values);
 int predict(const struct model *model_, const struct feature_node *x);
 int predict_probability(const struct model *model_, const struct feature_node *x,
                         double *prob_estimates);

@@ -50,8 +50,9 @@ bool known_solver_type(int type) { return type >= L2R_LR && type <= L1R_LR; }
 void write_double(FILE *fp, double value, char separator)
 {
 	char text[40];
-	const auto end = std::to_chars(text, text + sizeof text - 1, value,
-	                               std::chars_format::general, 16).ptr;
+	const auto end =
+		std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, 16)
+			.ptr;
 	*end = separator;
 	fwrite(text, 1, (size_t)(end - text) + 1, fp);
 }

@@ -6,8 +6,8 @@
 #include "linear.h"
 
 const char *solver_type_table[] = {
-	"L2R_LR", "L2R_L2LOSS_SVC_DUAL", "L2R_L2LOSS_SVC", "L2R_L1LOSS_SVC_DUAL",
-	"MCSVM_CS", "L1R_L2LOSS_SVC", "L1R_LR", nullptr,
+	"L2R_LR",   "L2R_L2LOSS_SVC_DUAL", "L2R_L2LOSS_SVC", "L2R_L1LOSS_SVC_DUAL",
+	"MCSVM_CS", "L1R_L2LOSS_SVC",      "L1R_LR",         nullptr,
 };
 
 const char *check_parameter(const problem *, const parameter *param)

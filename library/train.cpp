@@ -58,7 +58,8 @@ std::vector<double> class_costs(const parameter &param, const std::vector<int> &
 	for (int i = 0; i < param.nr_weight; i++) {
 		const auto it = std::find(label.begin(), label.end(), param.weight_label[i]);
 		if (it == label.end())
-			fprintf(stderr, "warning: class label %d specified in weight is not found\n",
+			fprintf(stderr,
+			        "warning: class label %d specified in weight is not found\n",
 			        param.weight_label[i]);
 		else
 			cost[it - label.begin()] *= param.weight[i];
@@ -72,8 +73,7 @@ struct sub_problem {
 	std::vector<feature_node *> x;
 	problem prob;
 
-	sub_problem(const problem &whole, const std::vector<int> &perm)
-		: y(whole.l), x(whole.l)
+	sub_problem(const problem &whole, const std::vector<int> &perm) : y(whole.l), x(whole.l)
 	{
 		for (int i = 0; i < whole.l; i++)
 			x[i] = whole.x[perm[i]];
@@ -164,7 +164,7 @@ void train_one_vs_rest(sub_problem &sub, const class_groups &g, const std::vecto
 } // namespace
 
 const solver_entries library_solvers = {solve_l2r_primal, solve_l2r_l1l2_svc, solve_mcsvm_cs,
-                                         solve_l1r_l2_svc, solve_l1r_lr};
+                                        solve_l1r_l2_svc, solve_l1r_lr};
 
 model *train_with_solvers(const problem *prob, const parameter *param,
                           const solver_entries &solvers)

@@ -6,8 +6,7 @@
 instance_matrix::instance_matrix(const mxArray *matrix)
 	: values(mxGetPr(matrix)), ir(mxGetIr(matrix)), jc(mxGetJc(matrix)), d(mxGetM(matrix)),
 	  l(mxGetN(matrix))
-{
-}
+{}
 
 mwSize instance_matrix::longest() const
 {

@@ -138,17 +138,17 @@ const char *read_w(const mxArray *array, model &m)
 
 const model_field fields[] = {
 	{"Parameters", false, "field 1 (\"Parameters\") is empty, sparse or not double",
-	 "field 1 (\"Parameters\") is complex", write_solver_type, read_solver_type},
+         "field 1 (\"Parameters\") is complex", write_solver_type, read_solver_type},
 	{"nr_class", false, "field 2 (\"nr_class\") is empty, sparse or not double",
-	 "field 2 (\"nr_class\") is complex", write_nr_class, read_nr_class},
+         "field 2 (\"nr_class\") is complex", write_nr_class, read_nr_class},
 	{"nr_feature", false, "field 3 (\"nr_feature\") is empty, sparse or not double",
-	 "field 3 (\"nr_feature\") is complex", write_nr_feature, read_nr_feature},
+         "field 3 (\"nr_feature\") is complex", write_nr_feature, read_nr_feature},
 	{"bias", false, "field 4 (\"bias\") is empty, sparse or not double",
-	 "field 4 (\"bias\") is complex", write_bias, read_bias},
+         "field 4 (\"bias\") is complex", write_bias, read_bias},
 	{"Label", true, "field 5 (\"Label\") is sparse or not double",
-	 "field 5 (\"Label\") is complex", write_label, read_label},
+         "field 5 (\"Label\") is complex", write_label, read_label},
 	{"w", true, "field 6 (\"w\") is sparse or not double", "field 6 (\"w\") is complex",
-	 write_w, read_w},
+         write_w, read_w},
 };
 constexpr int field_count = sizeof fields / sizeof fields[0];
 static_assert(field_count == 6, "the message on too few fields counts six");

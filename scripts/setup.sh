@@ -3,7 +3,7 @@
 # the demo need.  Packages already present are left alone.
 set -eu
 
-PACKAGES="cmake make g++ clang libclang-rt-14-dev libgtest-dev libblas-dev \
+PACKAGES="cmake make g++ clang clang-format libclang-rt-14-dev libgtest-dev libblas-dev \
 octave liboctave-dev dataset-fashion-mnist locales binutils"
 
 missing=""

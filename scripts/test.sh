@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs what is missing, then builds and runs every test: once in a
-# plain optimized build and once with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the model-file fuzzer for a short time.
+# Installs what is missing, checks the formatting of the C++ sources, then
+# builds and runs every test: once in a plain optimized build and once
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# model-file fuzzer for a short time.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check_format.sh
 
 JOBS=$(nproc)
 run_suite() { # build directory, extra CMake arguments

@@ -62,7 +62,8 @@ TEST(CrossValidation, FoldStartsByIntegerDivision)
 std::string missing_label_warning(int label)
 {
 	char text[100];
-	snprintf(text, sizeof text, "warning: class label %d specified in weight is not found\n", label);
+	snprintf(text, sizeof text, "warning: class label %d specified in weight is not found\n",
+	         label);
 	return text;
 }
 

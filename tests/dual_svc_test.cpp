@@ -57,14 +57,18 @@ TEST(DualSvc, ReachesZeroDualityGapForBothLosses)
 	owned_problem with_empty_row({{0.5, -1}, {0, 0}, {-1, 2}, {2, 0.5}, {0.3, 0.3}},
 	                             {1, -1, -1, 1, -1});
 	for (int type : {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL})
-		for (const problem *prob : std::initializer_list<const problem *>{&noisy.prob, &with_empty_row.prob})
-			for (const auto &costs : {std::make_pair(1.0, 1.0), std::make_pair(2.0, 0.5)}) {
-				const dual_run r = solve(*prob, type, 1e-7, costs.first, costs.second);
+		for (const problem *prob :
+		     std::initializer_list<const problem *>{&noisy.prob, &with_empty_row.prob})
+			for (const auto &costs :
+			     {std::make_pair(1.0, 1.0), std::make_pair(2.0, 0.5)}) {
+				const dual_run r =
+					solve(*prob, type, 1e-7, costs.first, costs.second);
 				const double dual = printed(r.text, "Objective value = ");
-				const double primal =
-					primal_objective(*prob, r.w, type, costs.first, costs.second);
+				const double primal = primal_objective(*prob, r.w, type,
+				                                       costs.first, costs.second);
 				EXPECT_NEAR(primal, -dual, 1e-5 * std::max(1.0, primal))
-					<< "type " << type << " l " << prob->l << " C " << costs.first;
+					<< "type " << type << " l " << prob->l << " C "
+					<< costs.first;
 				EXPECT_EQ(r.text.find("WARNING"), std::string::npos);
 			}
 }
@@ -86,7 +90,8 @@ TEST(DualSvc, NoInstancesStopsAfterOnePass)
 {
 	owned_problem p({}, {});
 	const dual_run r = solve(p.prob, L2R_L2LOSS_SVC_DUAL, 0.1, 1, 1);
-	EXPECT_EQ(r.text, "\noptimization finished, #iter = 1\nObjective value = 0.000000\nnSV = 0\n");
+	EXPECT_EQ(r.text,
+	          "\noptimization finished, #iter = 1\nObjective value = 0.000000\nnSV = 0\n");
 }
 
 TEST(DualSvc, PassLimitPrintsMarksAndTheWarning)

@@ -18,12 +18,18 @@ TEST(CheckParameter, ReportsTheFirstFailingRule)
 		int solver_type;
 		const char *message;
 	} const cases[] = {
-		{0, 0, 1, "eps <= 0"},   {-1, 1, 1, "eps <= 0"},  {0.1, 0, 1, "C <= 0"},
-		{0.1, -2, 9, "C <= 0"},  {0.1, 1, 7, "unknown solver type"},
+		{0, 0, 1, "eps <= 0"},
+		{-1, 1, 1, "eps <= 0"},
+		{0.1, 0, 1, "C <= 0"},
+		{0.1, -2, 9, "C <= 0"},
+		{0.1, 1, 7, "unknown solver type"},
 		{0.1, 1, -1, "unknown solver type"},
-		{NAN, 1, 0, "eps is not a finite number"},   {INFINITY, 1, 0, "eps is not a finite number"},
-		{NAN, 0, 0, "C <= 0"},  {0.1, NAN, 2, "C is not a finite number"},
-		{0.1, INFINITY, 2, "C is not a finite number"}, {-INFINITY, NAN, 9, "eps <= 0"},
+		{NAN, 1, 0, "eps is not a finite number"},
+		{INFINITY, 1, 0, "eps is not a finite number"},
+		{NAN, 0, 0, "C <= 0"},
+		{0.1, NAN, 2, "C is not a finite number"},
+		{0.1, INFINITY, 2, "C is not a finite number"},
+		{-INFINITY, NAN, 9, "eps <= 0"},
 		{INFINITY, 1, 9, "unknown solver type"},
 	};
 	for (const auto &c : cases) {
@@ -49,8 +55,9 @@ TEST(CheckParameter, AcceptsEverySolverTypeWhateverTheWeights)
 
 TEST(SolverTypes, TableNamesAndProbabilityModels)
 {
-	const char *names[] = {"L2R_LR", "L2R_L2LOSS_SVC_DUAL", "L2R_L2LOSS_SVC",
-	                       "L2R_L1LOSS_SVC_DUAL", "MCSVM_CS", "L1R_L2LOSS_SVC", "L1R_LR"};
+	const char *names[] = {
+		"L2R_LR",   "L2R_L2LOSS_SVC_DUAL", "L2R_L2LOSS_SVC", "L2R_L1LOSS_SVC_DUAL",
+		"MCSVM_CS", "L1R_L2LOSS_SVC",      "L1R_LR"};
 	for (int type = 0; type < 7; type++) {
 		EXPECT_STREQ(solver_type_table[type], names[type]);
 		model m{};

@@ -24,10 +24,7 @@ struct task {
 	double cost_pos, cost_neg;
 };
 
-bool penalized(int type, int j, int n)
-{
-	return type != L1R_LR || j != n - 1;
-}
+bool penalized(int type, int j, int n) { return type != L1R_LR || j != n - 1; }
 
 // The loss derivative along every weight and the objective at w.
 struct evaluation {
@@ -138,9 +135,9 @@ TEST(L1rSolvers, MeetTheOptimalityConditionsAndPrintTheirObjective)
 	};
 	uint32_t seed = 1;
 	for (const auto &c : cases) {
-		SCOPED_TRACE("solver " + std::to_string(c.type) + " bias " + std::to_string(c.bias) +
-		             " classes " + std::to_string(c.classes.size()) + " seed " +
-		             std::to_string(seed));
+		SCOPED_TRACE("solver " + std::to_string(c.type) + " bias " +
+		             std::to_string(c.bias) + " classes " +
+		             std::to_string(c.classes.size()) + " seed " + std::to_string(seed));
 		const owned_problem data = random_problem(c.classes, seed++, c.nonneg, c.bias);
 		int weight_label[] = {c.weighted_label};
 		double weight[] = {c.factor};
@@ -153,8 +150,10 @@ TEST(L1rSolvers, MeetTheOptimalityConditionsAndPrintTheirObjective)
 			return label == c.weighted_label ? c.C * c.factor : c.C;
 		};
 
-		const std::vector<double> objectives = printed_numbers(t.text, "Objective value = ");
-		const std::vector<double> nonzeros = printed_numbers(t.text, "#nonzeros/#features = ");
+		const std::vector<double> objectives =
+			printed_numbers(t.text, "Objective value = ");
+		const std::vector<double> nonzeros =
+			printed_numbers(t.text, "#nonzeros/#features = ");
 		const int K = weight_columns(t.m.get());
 		ASSERT_EQ(objectives.size(), (size_t)K);
 		ASSERT_EQ(nonzeros.size(), (size_t)K);
@@ -206,7 +205,8 @@ TEST(L1rLogistic, SingleColumnIsTheUnpenalizedLogOdds)
 		double C, neg_factor;
 	} cases[] = {{1, 1}, {0.5, 2}, {2, 0.25}};
 	for (const auto &c : cases) {
-		SCOPED_TRACE("C " + std::to_string(c.C) + " factor " + std::to_string(c.neg_factor));
+		SCOPED_TRACE("C " + std::to_string(c.C) + " factor " +
+		             std::to_string(c.neg_factor));
 		int weight_label[] = {-1};
 		double weight[] = {c.neg_factor};
 		parameter param = make_param(L1R_LR, c.C, 1e-8);
@@ -219,7 +219,8 @@ TEST(L1rLogistic, SingleColumnIsTheUnpenalizedLogOdds)
 		const double w = log(3 * cp / cn);
 		EXPECT_NEAR(t.m->w[0], w, 1e-8);
 		char summary[128];
-		snprintf(summary, sizeof summary, "Objective value = %lf\n#nonzeros/#features = 0/1\n",
+		snprintf(summary, sizeof summary,
+		         "Objective value = %lf\n#nonzeros/#features = 0/1\n",
 		         3 * cp * log1p(exp(-w)) + cn * log1p(exp(w)));
 		const std::string tail = summary;
 		ASSERT_GE(t.text.size(), tail.size());

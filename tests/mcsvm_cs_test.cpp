@@ -111,7 +111,8 @@ std::vector<std::vector<double>> random_rows(std::mt19937 &gen, const std::vecto
 	for (size_t i = 0; i < labels.size(); i++) {
 		for (double &v : rows[i])
 			v = noise(gen);
-		const size_t c = std::find(classes.begin(), classes.end(), labels[i]) - classes.begin();
+		const size_t c =
+			std::find(classes.begin(), classes.end(), labels[i]) - classes.begin();
 		rows[i][c % n_features] += 2;
 	}
 	return rows;
@@ -126,17 +127,15 @@ struct gap_case {
 	std::vector<double> weight;
 };
 
-void PrintTo(const gap_case &c, std::ostream *os)
-{
-	*os << c.name;
-}
+void PrintTo(const gap_case &c, std::ostream *os) { *os << c.name; }
 
 class DualityGap : public ::testing::TestWithParam<gap_case> {};
 
 TEST_P(DualityGap, PrimalMatchesReportedDual)
 {
 	const gap_case &c = GetParam();
-	const owned_problem data = owned_problem::random(c.l, c.n_features, c.classes, 17, 0.5, c.bias);
+	const owned_problem data =
+		owned_problem::random(c.l, c.n_features, c.classes, 17, 0.5, c.bias);
 	parameter param = make_param(MCSVM_CS, c.C, 1e-4);
 	std::vector<int> weight_label = c.weight_label;
 	std::vector<double> weight = c.weight;
@@ -156,10 +155,10 @@ TEST_P(DualityGap, PrimalMatchesReportedDual)
 INSTANTIATE_TEST_SUITE_P(
 	Fixtures, DualityGap,
 	::testing::Values(gap_case{"three_classes", {1, 2, 3}, 40, 6, -1, 1, {}, {}},
-	                  gap_case{"four_classes_bias", {5, -2, 7, 1}, 60, 8, 1, 0.5, {}, {}},
-	                  gap_case{"class_weights", {3, 1, 2}, 50, 5, 1, 2, {2, 3}, {3, 0.25}},
-	                  gap_case{"two_classes", {1, -1}, 30, 4, 1, 1, {}, {}},
-	                  gap_case{"large_cost", {0, 1, 2, 3, 4}, 40, 3, 1, 50, {}, {}}),
+                          gap_case{"four_classes_bias", {5, -2, 7, 1}, 60, 8, 1, 0.5, {}, {}},
+                          gap_case{"class_weights", {3, 1, 2}, 50, 5, 1, 2, {2, 3}, {3, 0.25}},
+                          gap_case{"two_classes", {1, -1}, 30, 4, 1, 1, {}, {}},
+                          gap_case{"large_cost", {0, 1, 2, 3, 4}, 40, 3, 1, 50, {}, {}}),
 	[](const auto &info) { return std::string(info.param.name); });
 
 struct separable_case {
@@ -167,10 +166,7 @@ struct separable_case {
 	std::vector<std::vector<double>> centres;
 };
 
-void PrintTo(const separable_case &c, std::ostream *os)
-{
-	*os << c.name;
-}
+void PrintTo(const separable_case &c, std::ostream *os) { *os << c.name; }
 
 class Separable : public ::testing::TestWithParam<separable_case> {};
 
@@ -201,14 +197,15 @@ TEST_P(Separable, PredictsEveryClass)
 
 	const owned_problem centre_rows(centres, std::vector<int>(K, 0), 1);
 	for (int k = 0; k < K; k++)
-		EXPECT_EQ(predict(t.m.get(), centre_rows.prob.x[k]), 10 * (k + 1)) << "centre " << k;
+		EXPECT_EQ(predict(t.m.get(), centre_rows.prob.x[k]), 10 * (k + 1))
+			<< "centre " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(
 	Clusters, Separable,
 	::testing::Values(separable_case{"two", {{4, 0}, {-4, 1}}},
-	                  separable_case{"three", {{5, 0}, {0, 5}, {-5, -5}}},
-	                  separable_case{"four", {{6, 0, 0}, {0, 6, 0}, {0, 0, 6}, {-4, -4, -4}}}),
+                          separable_case{"three", {{5, 0}, {0, 5}, {-5, -5}}},
+                          separable_case{"four", {{6, 0, 0}, {0, 6, 0}, {0, 0, 6}, {-4, -4, -4}}}),
 	[](const auto &info) { return std::string(info.param.name); });
 
 // One class: each instance's single class makes it leave the first pass,
@@ -219,7 +216,9 @@ TEST(CrammerSinger, DegenerateProblemsStopAfterOnePass)
 	const owned_problem empty({}, {});
 	for (const owned_problem *data : {&one_class, &empty}) {
 		const trained t = train_cs(data->prob, make_param(MCSVM_CS, 1, 0.1));
-		EXPECT_EQ(t.text, "\noptimization finished, #iter = 1\nObjective value = 0.000000\nnSV = 0\n");
+		EXPECT_EQ(
+			t.text,
+			"\noptimization finished, #iter = 1\nObjective value = 0.000000\nnSV = 0\n");
 		for (double v : weights_of(*t.m, data->prob.n))
 			EXPECT_EQ(v, 0);
 	}
@@ -246,7 +245,8 @@ TEST(CrammerSinger, EmptyRowKeepsAlphaZero)
 	const trained b = train_cs(with_empty.prob, param);
 	const std::vector<double> cost = model_costs(*a.m, param);
 	const double gap_a = primal_objective(*a.m, base.prob, cost) + printed_objective(a.text);
-	const double gap_b = primal_objective(*b.m, with_empty.prob, cost) + printed_objective(b.text);
+	const double gap_b =
+		primal_objective(*b.m, with_empty.prob, cost) + printed_objective(b.text);
 	const double bound = gap_bound(*a.m, base.prob, param) + print_precision;
 	EXPECT_LE(gap_a, bound);
 	EXPECT_NEAR(gap_b, param.C, bound);
@@ -279,10 +279,7 @@ struct progress_case {
 	std::string expected;
 };
 
-void PrintTo(const progress_case &c, std::ostream *os)
-{
-	*os << "eps " << c.eps;
-}
+void PrintTo(const progress_case &c, std::ostream *os) { *os << "eps " << c.eps; }
 
 std::string run_solver(const owned_problem &data, int nr_class, std::vector<double> cost,
                        double eps, int max_iter)
@@ -319,9 +316,9 @@ TEST_P(StartingTolerance, DecidesTheFirstRestart)
 INSTANTIATE_TEST_SUITE_P(
 	Eps, StartingTolerance,
 	::testing::Values(progress_case{2, "\noptimization finished, #iter = 1\n"},
-	                  progress_case{0.5, "*\noptimization finished, #iter = 2\n"},
-	                  progress_case{0.11, "*\noptimization finished, #iter = 2\n"},
-	                  progress_case{0.09, "*\noptimization finished, #iter = 3\n"}));
+                          progress_case{0.5, "*\noptimization finished, #iter = 2\n"},
+                          progress_case{0.11, "*\noptimization finished, #iter = 2\n"},
+                          progress_case{0.09, "*\noptimization finished, #iter = 3\n"}));
 
 // On orthogonal rows of squared norm A_i >= 2/3 and cost 1 every alpha_i is
 // (2, -1, -1) / (3 A_i) in class order (own class first), so the dual
@@ -349,9 +346,8 @@ TEST_P(HalvingTolerance, RestartsWhileAboveTheViolation)
 {
 	const owned_problem data({{1}, {1}}, {0, 1});
 	EXPECT_EQ(progress_of(run_solver(data, 2, {100, 100}, GetParam().eps, 10)),
-	          GetParam().expected +
-	                  ".\noptimization finished, #iter = 10\n"
-	                  "Warning: reaching max number of iterations\n");
+	          GetParam().expected + ".\noptimization finished, #iter = 10\n"
+	                                "Warning: reaching max number of iterations\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Eps, HalvingTolerance,

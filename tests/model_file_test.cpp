@@ -96,14 +96,14 @@ void expect_model(const model *m, const model_values &values)
 }
 
 const char *const example_text = "solver_type L2R_L2LOSS_SVC_DUAL\n"
-                                  "nr_class 2\n"
-                                  "label 1 -1\n"
-                                  "nr_feature 3\n"
-                                  "bias -1\n"
-                                  "w\n"
-                                  "0.5 \n"
-                                  "-0.25 \n"
-                                  "1 \n";
+				 "nr_class 2\n"
+				 "label 1 -1\n"
+				 "nr_feature 3\n"
+				 "bias -1\n"
+				 "w\n"
+				 "0.5 \n"
+				 "-0.25 \n"
+				 "1 \n";
 
 model_values example_model() { return {L2R_L2LOSS_SVC_DUAL, {1, -1}, 3, -1, {0.5, -0.25, 1}}; }
 
@@ -115,12 +115,13 @@ TEST(SaveModel, WritesTheHeaderAndOneLinePerWeightRow)
 	} const cases[] = {
 		{example_model(), example_text},
 		{{MCSVM_CS, {4, 9}, 1, 1, {0.1, -0.1, 1e-05, -2.5e20}},
-		 "solver_type MCSVM_CS\nnr_class 2\nlabel 4 9\nnr_feature 1\nbias 1\nw\n"
-		 "0.1 -0.1 \n1e-05 -2.5e+20 \n"},
+	         "solver_type MCSVM_CS\nnr_class 2\nlabel 4 9\nnr_feature 1\nbias 1\nw\n"
+	         "0.1 -0.1 \n1e-05 -2.5e+20 \n"},
 		{{L2R_LR, {3, 1, 2}, 2, 0.5, {1.0 / 3, 0, -0.0, 123456789, 1e16, 2, 7, 8, 9}},
-		 "solver_type L2R_LR\nnr_class 3\nlabel 3 1 2\nnr_feature 2\nbias 0.5\nw\n"
-		 "0.3333333333333333 0 -0 \n123456789 1e+16 2 \n7 8 9 \n"},
-		{{L1R_LR, {}, 2, -1, {}}, "solver_type L1R_LR\nnr_class 0\nlabel\nnr_feature 2\nbias -1\nw\n\n\n"},
+	         "solver_type L2R_LR\nnr_class 3\nlabel 3 1 2\nnr_feature 2\nbias 0.5\nw\n"
+	         "0.3333333333333333 0 -0 \n123456789 1e+16 2 \n7 8 9 \n"},
+		{{L1R_LR, {}, 2, -1, {}},
+	         "solver_type L1R_LR\nnr_class 0\nlabel\nnr_feature 2\nbias -1\nw\n\n\n"},
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(saved_text(c.values), c.text);
@@ -146,10 +147,13 @@ TEST(ModelFile, RoundTripOfEverySolverTypeKeepsWeightsAndPredictions)
 	std::mt19937 gen(4);
 	std::uniform_real_distribution<double> weight(-10, 10);
 	for (int type = L2R_LR; type <= L1R_LR; type++)
-		for (const std::vector<int> &labels : {std::vector<int>{2, -7}, std::vector<int>{5, 1, 3}})
+		for (const std::vector<int> &labels :
+		     {std::vector<int>{2, -7}, std::vector<int>{5, 1, 3}})
 			for (const double bias : {-1.0, 0.75}) {
 				model_values values{type, labels, 4, bias, {}};
-				const int K = labels.size() == 2 && type != MCSVM_CS ? 1 : (int)labels.size();
+				const int K = labels.size() == 2 && type != MCSVM_CS
+				                      ? 1
+				                      : (int)labels.size();
 				values.w.resize((size_t)(bias >= 0 ? 5 : 4) * K);
 				for (double &w : values.w)
 					w = weight(gen) * std::pow(10.0, (int)(gen() % 41) - 20);
@@ -157,11 +161,14 @@ TEST(ModelFile, RoundTripOfEverySolverTypeKeepsWeightsAndPredictions)
 				const model saved = values.view();
 				ASSERT_EQ(save_model(file.path.c_str(), &saved), 0);
 				const model_ptr loaded(load_model(file.path.c_str()));
-				SCOPED_TRACE(testing::Message() << type << " " << labels.size() << " " << bias);
+				SCOPED_TRACE(testing::Message()
+				             << type << " " << labels.size() << " " << bias);
 				expect_model(loaded.get(), values);
 				for (int i = 0; i < 20 && loaded; i++) {
-					const std::vector<feature_node> row = random_row(values, gen);
-					EXPECT_EQ(predict(loaded.get(), row.data()), predict(&saved, row.data()));
+					const std::vector<feature_node> row =
+						random_row(values, gen);
+					EXPECT_EQ(predict(loaded.get(), row.data()),
+					          predict(&saved, row.data()));
 				}
 			}
 }
@@ -169,9 +176,11 @@ TEST(ModelFile, RoundTripOfEverySolverTypeKeepsWeightsAndPredictions)
 TEST(ModelFile, RoundTripOfTrainedModelsPredictsTheSameLabels)
 {
 	for (const int type : {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL})
-		for (const std::vector<int> &classes : {std::vector<int>{1, -1}, std::vector<int>{4, 2, 8}})
+		for (const std::vector<int> &classes :
+		     {std::vector<int>{1, -1}, std::vector<int>{4, 2, 8}})
 			for (const double bias : {-1.0, 1.0}) {
-				const owned_problem p = owned_problem::random(50, 6, classes, 9, 0.4, bias);
+				const owned_problem p =
+					owned_problem::random(50, 6, classes, 9, 0.4, bias);
 				const parameter param = make_param(type);
 				print_capture quiet;
 				const model_ptr trained(train(&p.prob, &param));
@@ -180,8 +189,10 @@ TEST(ModelFile, RoundTripOfTrainedModelsPredictsTheSameLabels)
 				const model_ptr loaded(load_model(file.path.c_str()));
 				ASSERT_NE(loaded, nullptr);
 				for (int i = 0; i < p.prob.l; i++)
-					EXPECT_EQ(predict(loaded.get(), p.prob.x[i]), predict(trained.get(), p.prob.x[i]))
-						<< type << " " << classes.size() << " " << bias << " " << i;
+					EXPECT_EQ(predict(loaded.get(), p.prob.x[i]),
+					          predict(trained.get(), p.prob.x[i]))
+						<< type << " " << classes.size() << " " << bias
+						<< " " << i;
 			}
 }
 
@@ -222,11 +233,11 @@ TEST(LoadModel, ReportsUnknownWordsAndSolverTypes)
 		std::string text, message;
 	} const cases[] = {
 		{"solver_type L2R_LR\nnr_class 2\nlabel 1 -1\nnr_feature 3\nBias -1\nw\n0 \n0 \n0 \n",
-		 "unknown text in model file: [Bias]\n"},
+	         "unknown text in model file: [Bias]\n"},
 		{"solver_type L2R_LR2\nnr_class 2\n", "unknown solver type.\n"},
 		{"solver_type l2r_lr\n", "unknown solver type.\n"},
 		{"nr_class 2\n" + long_word + "\n",
-		 "unknown text in model file: [" + long_word.substr(0, 80) + "]\n"},
+	         "unknown text in model file: [" + long_word.substr(0, 80) + "]\n"},
 	};
 	for (const auto &c : cases) {
 		testing::internal::CaptureStderr();
@@ -287,9 +298,12 @@ TEST(LoadModel, RejectsMalformedFiles)
 		{"negative nr_class", example_with(1, "nr_class -1")},
 		{"negative nr_feature", example_with(3, "nr_feature -3")},
 		{"nr_feature beyond int", example_with(3, "nr_feature 1000000000000")},
-		{"weight rows beyond int", header_with("nr_class 1 nr_feature 2147483647 bias 1", 1, "1")},
-		{"17 TB of weights claimed", header_with("nr_class 1000 nr_feature 2147483646 bias 0", 1000, "1 2")},
-		{"more labels claimed than given", header_with("nr_class 2147483647 nr_feature 1 bias 1", 3, "")},
+		{"weight rows beyond int",
+	         header_with("nr_class 1 nr_feature 2147483647 bias 1", 1, "1")},
+		{"17 TB of weights claimed",
+	         header_with("nr_class 1000 nr_feature 2147483646 bias 0", 1000, "1 2")},
+		{"more labels claimed than given",
+	         header_with("nr_class 2147483647 nr_feature 1 bias 1", 3, "")},
 	};
 	for (const auto &c : cases) {
 		testing::internal::CaptureStderr();
@@ -331,8 +345,8 @@ protected:
 		if (!mkdtemp(dir))
 			return;
 		generated_dir() = dir;
-		const std::string command =
-			"localedef -i de_DE -f UTF-8 " + generated_dir() + "/de_DE.UTF-8 >/dev/null 2>&1";
+		const std::string command = "localedef -i de_DE -f UTF-8 " + generated_dir() +
+		                            "/de_DE.UTF-8 >/dev/null 2>&1";
 		if (system(command.c_str()) == -1)
 			return;
 		setenv("LOCPATH", dir, 1);
@@ -347,8 +361,8 @@ protected:
 
 	static bool find_locale()
 	{
-		for (const char *candidate : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-		                              "nl_NL.UTF-8", "de_DE", "fr_FR"}) {
+		for (const char *candidate : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8",
+		                              "fr_FR.utf8", "nl_NL.UTF-8", "de_DE", "fr_FR"}) {
 			const bool comma = setlocale(LC_NUMERIC, candidate) &&
 			                   strcmp(localeconv()->decimal_point, ",") == 0;
 			setlocale(LC_NUMERIC, "C");
@@ -363,7 +377,8 @@ protected:
 	void SetUp() override
 	{
 		if (name().empty())
-			GTEST_SKIP() << "no locale with a decimal comma (install and generate de_DE.UTF-8)";
+			GTEST_SKIP()
+				<< "no locale with a decimal comma (install and generate de_DE.UTF-8)";
 		ASSERT_NE(setlocale(LC_NUMERIC, name().c_str()), nullptr);
 		char text[8];
 		snprintf(text, sizeof text, "%.1f", 0.5);
@@ -387,7 +402,7 @@ TEST_F(CommaLocale, WritesAndReadsDecimalPoints)
 {
 	model_values values{L2R_LR, {1, -1}, 2, 0.25, {0.5, -1.5e-05, 2.75}};
 	const std::string text = "solver_type L2R_LR\nnr_class 2\nlabel 1 -1\nnr_feature 2\n"
-	                         "bias 0.25\nw\n0.5 \n-1.5e-05 \n2.75 \n";
+				 "bias 0.25\nw\n0.5 \n-1.5e-05 \n2.75 \n";
 	EXPECT_EQ(saved_text(values), text);
 	const model_ptr m = load_text(text);
 	ASSERT_NE(m, nullptr);

@@ -25,8 +25,12 @@ std::unique_ptr<function> make_objective(kind k, const problem &prob)
 // given to the wrong class shows.
 owned_problem small_problem(double bias)
 {
-	return owned_problem({{1.0, 0.0, -0.5}, {0.0, 2.0, 0.3}, {-1.2, 0.4, 0.0},
-	                      {0.5, -0.5, 1.0}, {0.0, 0.0, 0.8}, {2.0, 1.0, -1.0}},
+	return owned_problem({{1.0, 0.0, -0.5},
+	                      {0.0, 2.0, 0.3},
+	                      {-1.2, 0.4, 0.0},
+	                      {0.5, -0.5, 1.0},
+	                      {0.0, 0.0, 0.8},
+	                      {2.0, 1.0, -1.0}},
 	                     {+1, -1, +1, -1, +1, -1}, bias);
 }
 
@@ -82,9 +86,9 @@ const objective_case cases[] = {
 
 class Objective : public testing::TestWithParam<objective_case> {
 protected:
-	Objective() : data(small_problem(GetParam().bias)), obj(make_objective(GetParam().k, data.prob))
-	{
-	}
+	Objective()
+		: data(small_problem(GetParam().bias)), obj(make_objective(GetParam().k, data.prob))
+	{}
 
 	// A point whose margins all lie well away from 1, where the L2-loss
 	// objective is twice differentiable.
@@ -116,7 +120,9 @@ TEST_P(Objective, GradientMatchesFiniteDifferences)
 	for (int j = 0; j < data.prob.n; j++) {
 		std::vector<double> e(data.prob.n, 0.0);
 		e[j] = 1;
-		const double fd = (obj->fun(shifted(w, e, h).data()) - obj->fun(shifted(w, e, -h).data())) / (2 * h);
+		const double fd =
+			(obj->fun(shifted(w, e, h).data()) - obj->fun(shifted(w, e, -h).data())) /
+			(2 * h);
 		EXPECT_NEAR(g[j], fd, 1e-7) << "variable " << j;
 	}
 }
@@ -151,7 +157,9 @@ TEST_P(Objective, HvIgnoresFunAtAnotherPoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Objectives, Objective, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<objective_case> &c) { return c.param.name; });
+                         [](const testing::TestParamInfo<objective_case> &c) {
+				 return c.param.name;
+			 });
 
 // With one variable and no bias, the logistic objective is the loss alone;
 // margins of +1000 and -1000 neither overflow nor lose the linear part.

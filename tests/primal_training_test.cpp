@@ -92,13 +92,14 @@ TEST_P(StoppingRule, TrainedWeightsMeetIt)
 	EXPECT_EQ(print_capture::text().rfind("iter  1 act ", 0), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-	Primal, StoppingRule,
-	testing::Values(training_case{"lr_two", L2R_LR, -1, {4, -2}},
-	                training_case{"lr_three_bias", L2R_LR, 1, {1, 2, 3}},
-	                training_case{"svc_two_bias", L2R_L2LOSS_SVC, 1, {4, -2}},
-	                training_case{"svc_three", L2R_L2LOSS_SVC, -1, {1, 2, 3}}),
-	[](const testing::TestParamInfo<training_case> &c) { return c.param.name; });
+INSTANTIATE_TEST_SUITE_P(Primal, StoppingRule,
+                         testing::Values(training_case{"lr_two", L2R_LR, -1, {4, -2}},
+                                         training_case{"lr_three_bias", L2R_LR, 1, {1, 2, 3}},
+                                         training_case{"svc_two_bias", L2R_L2LOSS_SVC, 1, {4, -2}},
+                                         training_case{"svc_three", L2R_L2LOSS_SVC, -1, {1, 2, 3}}),
+                         [](const testing::TestParamInfo<training_case> &c) {
+				 return c.param.name;
+			 });
 
 double sigmoid(double d) { return 1 / (1 + std::exp(-d)); }
 

@@ -132,8 +132,9 @@ std::vector<double> weights_with(const owned_problem &p, const weighted &wt, dou
 TEST(Train, ClassWeightsMultiplyTheCostOfTheirClass)
 {
 	// Overlapping classes, so that the costs shape the solution.
-	owned_problem p({{1, 0}, {0.2, 1}, {-1, 0.3}, {0.1, -1}, {0.9, 0.9}, {0.8, 0.1}, {-0.5, -1}},
-	                {1, 1, -1, -1, 1, -1, 1});
+	owned_problem p(
+		{{1, 0}, {0.2, 1}, {-1, 0.3}, {0.1, -1}, {0.9, 0.9}, {0.8, 0.1}, {-0.5, -1}},
+		{1, 1, -1, -1, 1, -1, 1});
 
 	std::string err;
 	const std::vector<double> plain = weights_with(p, {}, 1);
@@ -160,7 +161,9 @@ TEST(Train, EverySolverTypeEndsOnExtremeCosts)
 		for (int type = L2R_LR; type <= L1R_LR; type++) {
 			const trained t(p.prob, make_param(type, C, 0.01));
 			const bool primal = type == L2R_LR || type == L2R_L2LOSS_SVC;
-			const std::string end = primal ? "warning: " : "\noptimization finished, #iter = ";
-			EXPECT_NE(t.text.find(end), std::string::npos) << type << " " << C << t.text;
+			const std::string end =
+				primal ? "warning: " : "\noptimization finished, #iter = ";
+			EXPECT_NE(t.text.find(end), std::string::npos)
+				<< type << " " << C << t.text;
 		}
 }

@@ -22,8 +22,7 @@ class quadratic : public function {
 public:
 	quadratic(std::vector<double> a_, std::vector<double> b_, int spoiled_call = 0)
 		: a(std::move(a_)), b(std::move(b_)), spoiled(spoiled_call)
-	{
-	}
+	{}
 
 	double fun(const double *w) override
 	{
@@ -82,8 +81,9 @@ std::vector<progress_line> progress_lines(const std::string &text)
 	size_t pos = 0;
 	while ((pos = text.find("iter ", pos)) != std::string::npos) {
 		progress_line p{};
-		EXPECT_EQ(sscanf(text.c_str() + pos, "iter %d act %le pre %le delta %le f %le |g| %le CG %d",
-		                 &p.iter, &p.act, &p.pre, &p.delta, &p.f, &p.gnorm, &p.cg),
+		EXPECT_EQ(sscanf(text.c_str() + pos,
+		                 "iter %d act %le pre %le delta %le f %le |g| %le CG %d", &p.iter,
+		                 &p.act, &p.pre, &p.delta, &p.f, &p.gnorm, &p.cg),
 		          7);
 		lines.push_back(p);
 		pos++;
@@ -203,7 +203,8 @@ TEST(Tron, BoundaryStepHasNormDelta)
 // `trial_value`.
 class spoiled_trials : public quadratic {
 public:
-	spoiled_trials(double trial_value) : quadratic({1.0, 2.0}, {1.0, 1.0}), value(trial_value) {}
+	spoiled_trials(double trial_value) : quadratic({1.0, 2.0}, {1.0, 1.0}), value(trial_value)
+	{}
 
 	double fun(const double *w) override
 	{
@@ -248,7 +249,8 @@ TEST(Tron, StartThatIsNotFiniteReturnsZeroWithAWarning)
 	for (const double b : {NAN, INFINITY}) {
 		quadratic q({1.0, 2.0}, {b, 1.0});
 		std::vector<double> w = {5.0, -3.0};
-		EXPECT_EQ(run(q, w, 0.1, 1000), "warning: f or its gradient is not finite at w = 0\n");
+		EXPECT_EQ(run(q, w, 0.1, 1000),
+		          "warning: f or its gradient is not finite at w = 0\n");
 		EXPECT_EQ(w, std::vector<double>(2, 0.0));
 		EXPECT_EQ(q.hv_calls, 0);
 	}

@@ -58,9 +58,9 @@ private:
 
 dual_svc::dual_svc(const problem &prob, double *w, double eps, double cost_pos, double cost_neg,
                    int solver_type)
-	: prob_(prob), w_(w), eps_(eps), diag_{0.5 / cost_neg, 0, 0.5 / cost_pos},
-	  upper_{INFINITY, 0, INFINITY}, alpha_(prob.l, 0.0), QD_(prob.l), y_(prob.l),
-	  active_(prob.l)
+	: prob_(prob), w_(w),
+	  eps_(eps), diag_{0.5 / cost_neg, 0, 0.5 / cost_pos}, upper_{INFINITY, 0, INFINITY},
+	  alpha_(prob.l, 0.0), QD_(prob.l), y_(prob.l), active_(prob.l)
 {
 	if (solver_type == L2R_L1LOSS_SVC_DUAL) {
 		diag_[0] = diag_[2] = 0;

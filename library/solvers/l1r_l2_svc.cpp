@@ -130,8 +130,7 @@ private:
 
 } // namespace
 
-void solve_l1r_l2_svc(problem *col_prob, double *w, double tol, double cost_pos,
-                      double cost_neg)
+void solve_l1r_l2_svc(problem *col_prob, double *w, double tol, double cost_pos, double cost_neg)
 {
 	l2_svc_loss loss(*col_prob, cost_pos, cost_neg);
 	l1r_coordinate_descent(loss, col_prob->n, col_prob->l, w, tol);

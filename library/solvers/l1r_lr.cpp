@@ -30,7 +30,8 @@ public:
 				min_value = std::min(min_value, x->value);
 				col_max_[j] = std::max(col_max_[j], x->value);
 				col_cost_sum_[j] += cost(i);
-				(sign_[i] == -1 ? col_neg_sum_ : col_pos_sum_)[j] += cost(i) * x->value;
+				(sign_[i] == -1 ? col_neg_sum_ : col_pos_sum_)[j] +=
+					cost(i) * x->value;
 			}
 		all_nonneg_ = min_value >= 0;
 	}
@@ -153,8 +154,7 @@ private:
 
 } // namespace
 
-void solve_l1r_lr(const problem *col_prob, double *w, double tol, double cost_pos,
-                  double cost_neg)
+void solve_l1r_lr(const problem *col_prob, double *w, double tol, double cost_pos, double cost_neg)
 {
 	logistic_loss loss(*col_prob, cost_pos, cost_neg);
 	l1r_coordinate_descent(loss, col_prob->n, col_prob->l, w, tol);

@@ -14,10 +14,7 @@ sparse_objective::sparse_objective(const problem *prob_, double cost_pos, double
 
 int sparse_objective::get_nr_variable(void) { return prob->n; }
 
-double sparse_objective::row_dot(int i, const double *v) const
-{
-	return sparse_dot(v, prob->x[i]);
-}
+double sparse_objective::row_dot(int i, const double *v) const { return sparse_dot(v, prob->x[i]); }
 
 void sparse_objective::add_row(int i, double a, double *out) const
 {
@@ -40,8 +37,7 @@ void sparse_objective::XTv(const double *v, double *out) const
 
 l2r_lr_fun::l2r_lr_fun(const problem *prob_, double cost_pos, double cost_neg)
 	: sparse_objective(prob_, cost_pos, cost_neg), D(prob_->l)
-{
-}
+{}
 
 double l2r_lr_fun::fun(const double *w)
 {
@@ -89,8 +85,7 @@ void l2r_lr_fun::Hv(const double *s, double *Hs)
 
 l2r_l2_svc_fun::l2r_l2_svc_fun(const problem *prob_, double cost_pos, double cost_neg)
 	: sparse_objective(prob_, cost_pos, cost_neg), I(prob_->l), sizeI(0)
-{
-}
+{}
 
 double l2r_l2_svc_fun::fun(const double *w)
 {

@@ -35,10 +35,8 @@ void solve_mcsvm_cs(const problem *prob, int nr_class, const double *class_cost,
 // Primal coordinate descent on the column problem for L1-regularized
 // L2-loss SVC and L1-regularized logistic regression.  The L2-loss solver
 // rewrites the values of col_prob in place.
-void solve_l1r_l2_svc(problem *col_prob, double *w, double tol, double cost_pos,
-                      double cost_neg);
-void solve_l1r_lr(const problem *col_prob, double *w, double tol, double cost_pos,
-                  double cost_neg);
+void solve_l1r_l2_svc(problem *col_prob, double *w, double tol, double cost_pos, double cost_neg);
+void solve_l1r_lr(const problem *col_prob, double *w, double tol, double cost_pos, double cost_neg);
 
 // The entry points one training run dispatches to: the library's own
 // (library_solvers), or others that a test puts in their place.

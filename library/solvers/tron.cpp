@@ -107,8 +107,7 @@ double boundary_step(int n, double delta, const double *s, const double *d)
 
 TRON::TRON(function *objective_, double eps_, int max_iter_)
 	: eps(eps_), max_iter(max_iter_), objective(objective_), print_func(&print_string_stdout)
-{
-}
+{}
 
 TRON::~TRON() {}
 
@@ -161,8 +160,8 @@ void TRON::tron(double *w)
 		const double alpha = step_factor(fnew, f, gs);
 		delta = updated_radius(delta, actred, prered, alpha, snorm);
 
-		info("iter %2d act %5.3e pre %5.3e delta %5.3e f %5.3e |g| %5.3e CG %3d\n",
-		     iter, actred, prered, delta, f, gnorm, cg_iter);
+		info("iter %2d act %5.3e pre %5.3e delta %5.3e f %5.3e |g| %5.3e CG %3d\n", iter,
+		     actred, prered, delta, f, gnorm, cg_iter);
 
 		if (actred > eta0 * prered) {
 			std::copy(w_new.begin(), w_new.end(), w);
@@ -176,7 +175,8 @@ void TRON::tron(double *w)
 		} else {
 			rejections++;
 		}
-		if (const char *warning = stop_warning({f, gnorm, delta, actred, prered, rejections})) {
+		if (const char *warning =
+		            stop_warning({f, gnorm, delta, actred, prered, rejections})) {
 			info("%s", warning);
 			break;
 		}

@@ -66,7 +66,8 @@ int64_t weight_columns(const model &m)
 // all be visited.
 void predict_everything(const model &m)
 {
-	const int64_t R = weight_columns(m) > 0 ? weight_rows(m) : std::min<int64_t>(weight_rows(m), 16);
+	const int64_t R =
+		weight_columns(m) > 0 ? weight_rows(m) : std::min<int64_t>(weight_rows(m), 16);
 	std::vector<feature_node> row;
 	for (int64_t j = 1; j <= R + 1 && j < INT32_MAX; j++)
 		row.push_back({(int)j, 1.0});

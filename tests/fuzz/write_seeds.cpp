@@ -20,8 +20,19 @@ struct seed {
 // The weights cycle through values that exercise every form of "%.16g".
 std::vector<double> weights_for(const seed &s)
 {
-	const double values[] = {0.5, -0.25, 1, 1.0 / 3, -1e-05, 2.5e+20, 0, -0.0,
-	                         123456789, 4.9e-324, 1.7976931348623157e308, INFINITY, NAN};
+	const double values[] = {0.5,
+	                         -0.25,
+	                         1,
+	                         1.0 / 3,
+	                         -1e-05,
+	                         2.5e+20,
+	                         0,
+	                         -0.0,
+	                         123456789,
+	                         4.9e-324,
+	                         1.7976931348623157e308,
+	                         INFINITY,
+	                         NAN};
 	const size_t count_of_values = sizeof values / sizeof values[0];
 	const size_t R = (size_t)s.nr_feature + (s.bias >= 0 ? 1 : 0);
 	const size_t K = s.label.size() == 2 && s.solver_type != MCSVM_CS ? 1 : s.label.size();
@@ -53,10 +64,14 @@ int main(int argc, char **argv)
 		return 2;
 	}
 	const seed seeds[] = {
-		{L2R_LR, {1, -1}, 3, -1},      {L2R_L2LOSS_SVC_DUAL, {2, 7}, 4, 1},
-		{L2R_L2LOSS_SVC, {3, 1, 2}, 2, 0.5}, {L2R_L1LOSS_SVC_DUAL, {5}, 3, -1},
-		{MCSVM_CS, {4, 9}, 2, 1},      {MCSVM_CS, {1, 2, 3, 4}, 3, -1},
-		{L1R_L2LOSS_SVC, {-3, 8}, 13, -1}, {L1R_LR, {6, 0, -6}, 5, 2},
+		{L2R_LR, {1, -1}, 3, -1},
+		{L2R_L2LOSS_SVC_DUAL, {2, 7}, 4, 1},
+		{L2R_L2LOSS_SVC, {3, 1, 2}, 2, 0.5},
+		{L2R_L1LOSS_SVC_DUAL, {5}, 3, -1},
+		{MCSVM_CS, {4, 9}, 2, 1},
+		{MCSVM_CS, {1, 2, 3, 4}, 3, -1},
+		{L1R_L2LOSS_SVC, {-3, 8}, 13, -1},
+		{L1R_LR, {6, 0, -6}, 5, 2},
 		{L2R_LR, {}, 2, -1},
 	};
 	int number = 0;
