@@ -104,10 +104,12 @@ last_line() { tail -n 1 "$log"; }
 failures() { grep -c '^seed ' "$report" || true; }
 
 # Waits for the host to end, or kills it once the log has not grown for
-# $limit seconds; sets result to "hang" or to the host's exit status.
+# $limit seconds (a minute for the host to start); sets result to "hang"
+# or to the host's exit status.
 watch_host() {
 	size=$(size_of "$log")
 	idle=0
+	allowed=60
 	result=
 	while [ ! -f "$work/status" ]; do
 		sleep 1
@@ -117,8 +119,9 @@ watch_host() {
 		else
 			size=$now
 			idle=0
+			allowed=$limit
 		fi
-		if [ "$idle" -ge "$limit" ] && [ -f "$work/pid" ] && [ -z "$result" ]; then
+		if [ "$idle" -ge "$allowed" ] && [ -f "$work/pid" ] && [ -z "$result" ]; then
 			result=hang
 			kill -KILL "$(cat "$work/pid")" 2>/dev/null || true
 		fi

@@ -118,7 +118,10 @@ function message = check_values(v, dec, model)
   if !(is_plain_double(v, [l model.K]) || (probability && is_plain_double(v, [l k])))
     message = sprintf('the values are a %s for %d instances and %d classes', size_text(v), l, k);
   elseif !(matches(v, dec.value, dec) || (probability && matches(v, estimates(dec.value, k), dec)))
-    [~, i] = max(max(abs(v - dec.value(:, 1:columns(v))) .* dec.known(:, 1:columns(v)), [], 2));
+    i = find(any(v(:, 1:model.K) != dec.value & all(dec.known, 2), 2), 1);
+    if isempty(i)
+      i = 1;
+    end
     message = sprintf('the values of instance %d are %s, the weights give %s', i, mat2str(v(i, :)), ...
                       mat2str(dec.value(i, :)));
   end
