@@ -38,7 +38,8 @@ function message = check_accuracy(args, accuracy)
   correct = accuracy * l / 100;
   if numel(args) < 3 || !ischar(args{3}) || isempty(strfind(args{3}, '-v'))
     message = sprintf('fitmex answered %g without -v in the options', accuracy);
-  elseif !(l == 0 && isnan(accuracy)) && !(abs(correct - round(correct)) < 1e-6 && correct >= 0 && correct <= l)
+  elseif !(l == 0 && isnan(accuracy)) && ...
+         !(abs(correct - round(correct)) < 1e-6 && correct >= 0 && correct <= l)
     message = sprintf('fitmex answered an accuracy of %g%% for %d instances', accuracy, l);
   end
 end
@@ -47,7 +48,8 @@ function message = check_model(args, m)
   names = {'Parameters'; 'nr_class'; 'nr_feature'; 'bias'; 'Label'; 'w'};
   message = '';
   if !isequal(size(m), [1 1]) || !isequal(fieldnames(m), names)
-    message = sprintf('fitmex answered a %s struct with the fields %s', size_text(m), strjoin(fieldnames(m)', ', '));
+    message = sprintf('fitmex answered a %s struct with the fields %s', size_text(m), ...
+                      join_text(fieldnames(m), ', '));
     return;
   end
   for k = 1:4
@@ -66,7 +68,8 @@ function message = check_model(args, m)
   elseif m.nr_class != numel(labels) || m.nr_feature != rows(X)
     message = sprintf('the model has %g classes and %g features, the data %d and %d', ...
                       m.nr_class, m.nr_feature, numel(labels), rows(X));
-  elseif !(isempty(labels) && isempty(m.Label)) && !(is_plain_double(m.Label, [numel(labels) 1]) && isequal(m.Label, labels))
+  elseif !(isempty(labels) && isempty(m.Label)) && ...
+         !(is_plain_double(m.Label, [numel(labels) 1]) && isequal(m.Label, labels))
     message = sprintf('the model has the labels %s for %s', mat2str(m.Label), mat2str(labels));
   elseif !is_plain_double(m.w, [K R])
     message = sprintf('the model weights are a %s, not %dx%d', size_text(m.w), K, R);
