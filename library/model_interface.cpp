@@ -24,6 +24,10 @@ const char *check_parameter(const problem *, const parameter *param)
 		return "eps is not a finite number";
 	if (!std::isfinite(param->C))
 		return "C is not a finite number";
+	// A factor multiplies C, so it may be any finite number.
+	for (int i = 0; i < param->nr_weight; i++)
+		if (!std::isfinite(param->weight[i]))
+			return "a class weight is not a finite number";
 	return nullptr;
 }
 

@@ -53,6 +53,20 @@ TEST(CheckParameter, AcceptsEverySolverTypeWhateverTheWeights)
 	}
 }
 
+TEST(CheckParameter, RefusesAClassWeightThatIsNotAFiniteNumber)
+{
+	int labels[] = {1, 2};
+	for (const double factor : {NAN, INFINITY, -INFINITY}) {
+		double factors[] = {2, factor};
+		parameter p = make_param(L2R_LR);
+		p.nr_weight = 2;
+		p.weight_label = labels;
+		p.weight = factors;
+		EXPECT_STREQ(check_parameter(nullptr, &p), "a class weight is not a finite number")
+			<< factor;
+	}
+}
+
 TEST(SolverTypes, TableNamesAndProbabilityModels)
 {
 	const char *names[] = {

@@ -226,7 +226,7 @@ TEST(Tron, TrialsThatAreNeverAcceptedEndTheRun)
 		const char *warning;
 		size_t trials;
 	} cases[] = {
-		{NAN, "warning: f, its gradient or the trust region is not finite\n", 1},
+		{NAN, "warning: f, its gradient, the step or the trust region is not finite\n", 1},
 		{INFINITY, "warning: too many rejected steps in a row\n", 100},
 		{1e3, "warning: too many rejected steps in a row\n", 100},
 	};

@@ -83,7 +83,7 @@ const char *stop_warning(const trial &t)
 		return "warning: actred and prered too small\n";
 	if (!std::isfinite(t.gnorm) || !std::isfinite(t.delta) || std::isnan(t.actred) ||
 	    !std::isfinite(t.prered))
-		return "warning: f, its gradient or the trust region is not finite\n";
+		return "warning: f, its gradient, the step or the trust region is not finite\n";
 	if (t.rejections >= max_rejections)
 		return "warning: too many rejected steps in a row\n";
 	return nullptr;

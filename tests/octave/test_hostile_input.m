@@ -173,3 +173,23 @@ expect_failure(@scoremex, {
   {y, with_nan, logistic, '-b 1'}, non_finite
 }, 3);
 assert(!isempty(strfind(evalc('help scoremex'), 'a matrix that holds NaN or')));
+
+% Finite values at the edges of the double range once hung the
+% trust-region solvers (in the outer loop or in conjugate gradient); every
+% call now returns a model.  A class weight that is not a number is
+% refused like C.
+extremes = {
+  {[1; -1], sparse([1; -1]), '-q -s 0 -c 1e-308'}
+  {[1; -1], sparse([1; -1]), '-q -s 0 -c 1e308'}
+  {[1; -1], sparse([1; -1]) * 1e-320, '-q -s 2'}
+  {[1; -1], sparse([1; -1]) * 1e200, '-q -s 2'}
+  {[1; 1; -1], sparse([-1e308; 1e308; -2]), '-q -s 2'}
+  {[1; 1; -1], sparse([-1e308; 1e308; -2]), '-q -s 0'}
+};
+for i = 1:rows(extremes)
+  [~, out] = captured(@() fitmex(extremes{i}{:}), 1);
+  assert(isstruct(out{1}) && numel(fieldnames(out{1})) == 6, 'extreme case %d', i);
+end
+expect_failure(@fitmex, {
+  {y, X, '-q -s 0 -w1 nan'}, "Error: a class weight is not a finite number\n"
+}, 1);
