@@ -4,10 +4,10 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
-#include <new>
 
 #include "mex_args.h"
 #include "model_shape.h"
+#include "record_arrays.h"
 
 namespace {
 
@@ -33,18 +33,6 @@ mxArray *double_scalar(double value)
 }
 
 double first_value(const mxArray *array) { return *mxGetPr(array); }
-
-// An array for a model record, which its owner releases with free; null
-// for no elements, as the library's own records hold them.
-template <class T> T *record_array(size_t count)
-{
-	if (count == 0)
-		return nullptr;
-	T *array = static_cast<T *>(malloc(sizeof(T) * count));
-	if (!array)
-		throw std::bad_alloc();
-	return array;
-}
 
 mxArray *write_solver_type(const model &m) { return double_scalar(m.param.solver_type); }
 
@@ -103,7 +91,7 @@ const char *read_label(const mxArray *array, model &m)
 	if (given < (size_t)m.nr_class)
 		return "\"Label\" holds fewer values than \"nr_class\"";
 	const double *values = mxGetPr(array);
-	m.label = record_array<int>((size_t)m.nr_class);
+	m.label = malloc_array<int>((size_t)m.nr_class);
 	for (int i = 0; i < m.nr_class; i++)
 		if (!to_integer(values[i], INT_MIN, INT_MAX, m.label[i]))
 			return "\"Label\" holds a value that is not a 32-bit integer";
@@ -131,7 +119,7 @@ const char *read_w(const mxArray *array, model &m)
 	const size_t count = weight_count(m.nr_feature, m.bias, m.nr_class, m.param.solver_type);
 	if (given < count)
 		return "\"w\" holds fewer values than \"nr_class\" and \"nr_feature\" require";
-	m.w = record_array<double>(count);
+	m.w = malloc_array<double>(count);
 	std::copy(mxGetPr(array), mxGetPr(array) + count, m.w);
 	return nullptr;
 }

@@ -3,8 +3,6 @@
 // estimates in place of decision values for logistic-regression models on
 // request.  It never raises a MATLAB error: a failure prints one message
 // and answers with empty matrices.
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "mex_args.h"
 #include "model_ptr.h"
 #include "model_shape.h"
+#include "record_arrays.h"
 
 namespace {
 
@@ -162,9 +161,7 @@ void predict_all(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 		return;
 	}
 
-	const model_ptr model_(static_cast<model *>(calloc(1, sizeof(model))));
-	if (!model_)
-		throw std::bad_alloc();
+	const model_ptr model_(new_empty_model());
 	if (const char *error = matlab_matrix_to_model(model_.get(), prhs[2])) {
 		mexPrintf("Error: can't read model: %s\n", error);
 		fake_answer(nlhs, plhs);
