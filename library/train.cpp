@@ -118,12 +118,12 @@ void train_one(const problem *prob, const parameter *param, double *w, double co
 		break;
 	case L1R_L2LOSS_SVC: {
 		column_problem col(*prob);
-		solvers.l1r_l2_svc(&col.prob, w, primal_tol, cost_pos, cost_neg);
+		solvers.l1r_l2_svc(&col.prob, prob->y, w, primal_tol, cost_pos, cost_neg);
 		break;
 	}
 	case L1R_LR: {
 		column_problem col(*prob);
-		solvers.l1r_lr(&col.prob, w, primal_tol, cost_pos, cost_neg);
+		solvers.l1r_lr(&col.prob, prob->y, w, primal_tol, cost_pos, cost_neg);
 		break;
 	}
 	default:

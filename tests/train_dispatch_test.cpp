@@ -42,13 +42,13 @@ void record_mcsvm_cs(const problem *prob, int nr_class, const double *, double e
 	zero(w, prob->n * nr_class);
 }
 
-void record_l1r_l2_svc(problem *col_prob, double *w, double tol, double, double)
+void record_l1r_l2_svc(const problem *col_prob, const int *, double *w, double tol, double, double)
 {
 	last = {"l1r l2", tol, 0};
 	zero(w, col_prob->n);
 }
 
-void record_l1r_lr(const problem *col_prob, double *w, double tol, double, double)
+void record_l1r_lr(const problem *col_prob, const int *, double *w, double tol, double, double)
 {
 	last = {"l1r lr", tol, 0};
 	zero(w, col_prob->n);
