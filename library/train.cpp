@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "model_ptr.h"
@@ -67,7 +68,8 @@ std::vector<double> class_costs(const parameter &param, const std::vector<int> &
 	return cost;
 }
 
-// The problem's rows in class order; labels are rewritten per sub-problem.
+// The problem's rows and labels in class order; the labels are rewritten
+// per sub-problem.
 struct sub_problem {
 	std::vector<int> y;
 	std::vector<feature_node *> x;
@@ -75,8 +77,10 @@ struct sub_problem {
 
 	sub_problem(const problem &whole, const std::vector<int> &perm) : y(whole.l), x(whole.l)
 	{
-		for (int i = 0; i < whole.l; i++)
+		for (int i = 0; i < whole.l; i++) {
 			x[i] = whole.x[perm[i]];
+			y[i] = whole.y[perm[i]];
+		}
 		prob = {whole.l, whole.n, y.data(), x.data(), whole.bias};
 	}
 
@@ -88,9 +92,20 @@ struct sub_problem {
 	}
 };
 
-// Trains the two-class problem labelled +1/-1 into prob->n weights of w.
-void train_one(const problem *prob, const parameter *param, double *w, double cost_pos,
-               double cost_neg, const solver_entries &solvers)
+// The column problem of the rows in class order for the L1-regularized
+// types, built once per training call and read by every class's solver;
+// null for the other types, which read the rows.
+std::unique_ptr<const column_problem> columns_of(const problem &rows, const parameter &param)
+{
+	if (param.solver_type != L1R_L2LOSS_SVC && param.solver_type != L1R_LR)
+		return nullptr;
+	return std::make_unique<const column_problem>(rows);
+}
+
+// Trains the two-class problem labelled +1/-1 into prob->n weights of w;
+// cols holds the same instances by feature, for the L1-regularized types.
+void train_one(const problem *prob, const problem *cols, const parameter *param, double *w,
+               double cost_pos, double cost_neg, const solver_entries &solvers)
 {
 	int pos = 0;
 	for (int i = 0; i < prob->l; i++)
@@ -116,16 +131,12 @@ void train_one(const problem *prob, const parameter *param, double *w, double co
 	case L2R_L1LOSS_SVC_DUAL:
 		solvers.l2r_l1l2_svc(prob, w, param->eps, cost_pos, cost_neg, param->solver_type);
 		break;
-	case L1R_L2LOSS_SVC: {
-		column_problem col(*prob);
-		solvers.l1r_l2_svc(&col.prob, w, primal_tol, cost_pos, cost_neg);
+	case L1R_L2LOSS_SVC:
+		solvers.l1r_l2_svc(cols, prob->y, w, primal_tol, cost_pos, cost_neg);
 		break;
-	}
-	case L1R_LR: {
-		column_problem col(*prob);
-		solvers.l1r_lr(&col.prob, w, primal_tol, cost_pos, cost_neg);
+	case L1R_LR:
+		solvers.l1r_lr(cols, prob->y, w, primal_tol, cost_pos, cost_neg);
 		break;
-	}
 	default:
 		fprintf(stderr, "Error: unknown solver_type\n");
 		break;
@@ -146,8 +157,9 @@ void train_crammer_singer(sub_problem &sub, const class_groups &g, const std::ve
 
 // Column k from the sub-problem in which class k stands against the rest;
 // the rest share the plain C, whatever their own class weights.
-void train_one_vs_rest(sub_problem &sub, const class_groups &g, const std::vector<double> &cost,
-                       const parameter &param, const solver_entries &solvers, model &m)
+void train_one_vs_rest(sub_problem &sub, const problem *cols, const class_groups &g,
+                       const std::vector<double> &cost, const parameter &param,
+                       const solver_entries &solvers, model &m)
 {
 	const size_t nr_class = g.label.size();
 	const size_t n = (size_t)sub.prob.n;
@@ -155,7 +167,7 @@ void train_one_vs_rest(sub_problem &sub, const class_groups &g, const std::vecto
 	std::vector<double> scratch(n);
 	for (size_t k = 0; k < nr_class; k++) {
 		sub.label_range(g.start[k], g.start[k] + g.count[k], +1, -1);
-		train_one(&sub.prob, &param, scratch.data(), cost[k], param.C, solvers);
+		train_one(&sub.prob, cols, &param, scratch.data(), cost[k], param.C, solvers);
 		for (size_t j = 0; j < n; j++)
 			m.w[j * nr_class + k] = scratch[j];
 	}
@@ -183,15 +195,17 @@ model *train_with_solvers(const problem *prob, const parameter *param,
 
 	const std::vector<double> cost = class_costs(*param, g.label);
 	sub_problem sub(*prob, g.perm);
+	const std::unique_ptr<const column_problem> columns = columns_of(sub.prob, *param);
+	const problem *cols = columns ? &columns->prob : nullptr;
 
 	if (param->solver_type == MCSVM_CS) {
 		train_crammer_singer(sub, g, cost, *param, solvers, *m);
 	} else if (nr_class == 2) {
 		m->w = malloc_array<double>((size_t)prob->n);
 		sub.label_range(0, g.count[0], +1, -1);
-		train_one(&sub.prob, param, m->w, cost[0], cost[1], solvers);
+		train_one(&sub.prob, cols, param, m->w, cost[0], cost[1], solvers);
 	} else {
-		train_one_vs_rest(sub, g, cost, *param, solvers, *m);
+		train_one_vs_rest(sub, cols, g, cost, *param, solvers, *m);
 	}
 	return owner.release();
 }

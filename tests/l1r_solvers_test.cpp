@@ -256,9 +256,9 @@ TEST(L1rSolvers, StopAfterAThousandPassesWithAWarning)
 		srand(1);
 		const print_capture capture;
 		if (type == L1R_L2LOSS_SVC)
-			solve_l1r_l2_svc(&cols.prob, w.data(), -1, 1, 1);
+			solve_l1r_l2_svc(&cols.prob, cols.prob.y, w.data(), -1, 1, 1);
 		else
-			solve_l1r_lr(&cols.prob, w.data(), -1, 1, 1);
+			solve_l1r_lr(&cols.prob, cols.prob.y, w.data(), -1, 1, 1);
 
 		const std::string head = std::string(100, '.') +
 		                         "\noptimization finished, #iter = 1000\n"

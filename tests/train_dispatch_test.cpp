@@ -1,8 +1,12 @@
 // What train_one hands to each solver: the driver runs here with
-// recorders in place of the library's solvers.
+// recorders in place of the library's solvers, or with watchers around
+// them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "fixtures.h"
 #include "train_driver.h"
@@ -42,13 +46,13 @@ void record_mcsvm_cs(const problem *prob, int nr_class, const double *, double e
 	zero(w, prob->n * nr_class);
 }
 
-void record_l1r_l2_svc(problem *col_prob, double *w, double tol, double, double)
+void record_l1r_l2_svc(const problem *col_prob, const int *, double *w, double tol, double, double)
 {
 	last = {"l1r l2", tol, 0};
 	zero(w, col_prob->n);
 }
 
-void record_l1r_lr(const problem *col_prob, double *w, double tol, double, double)
+void record_l1r_lr(const problem *col_prob, const int *, double *w, double tol, double, double)
 {
 	last = {"l1r lr", tol, 0};
 	zero(w, col_prob->n);
@@ -93,6 +97,95 @@ TEST(TrainOne, ScalesTheToleranceOfThePrimalSolversOnly)
 		EXPECT_DOUBLE_EQ(last.tol, c.tol) << c.type;
 		EXPECT_EQ(last.max_iter, c.max_iter) << c.type;
 		free_and_destroy_model(&m);
+	}
+}
+
+// The (1-based instance number, value) entries of every column.
+using column_entries = std::vector<std::vector<std::pair<int, double>>>;
+
+column_entries entries_of(const problem &cols)
+{
+	column_entries entries(cols.n);
+	for (int j = 0; j < cols.n; j++)
+		for (const feature_node *x = cols.x[j]; x->index != -1; x++)
+			entries[j].push_back({x->index, x->value});
+	return entries;
+}
+
+// What one L1-regularized solver was handed, and whether its columns were
+// still the same when it returned.
+struct l1r_call {
+	const problem *cols;
+	column_entries entries;
+	std::vector<int> y;
+	bool columns_kept;
+};
+std::vector<l1r_call> l1r_calls;
+
+// Runs the library's solver between two looks at the columns.
+template <decltype(&solve_l1r_lr) solve> void watch(const problem *cols, const int *y, double *w,
+                                                    double tol, double cost_pos, double cost_neg)
+{
+	l1r_call c{cols, entries_of(*cols), std::vector<int>(y, y + cols->l), false};
+	solve(cols, y, w, tol, cost_pos, cost_neg);
+	c.columns_kept = entries_of(*cols) == c.entries;
+	l1r_calls.push_back(std::move(c));
+}
+
+const solver_entries watchers = {solve_l2r_primal, solve_l2r_l1l2_svc, solve_mcsvm_cs,
+                                 watch<solve_l1r_l2_svc>, watch<solve_l1r_lr>};
+
+TEST(TrainOne, L1rClassesShareOneUnchangedColumnProblemOfTheRowsInClassOrder)
+{
+	const struct {
+		int type;
+		std::vector<int> classes;
+		double bias;
+	} cases[] = {
+		{L1R_L2LOSS_SVC, {4, 2, 9}, -1}, {L1R_L2LOSS_SVC, {1, -1}, 1},
+		{L1R_LR, {4, 2, 9, 6}, 1},       {L1R_LR, {1, -1}, -1},
+		{L1R_L2LOSS_SVC, {7}, 1},
+	};
+	uint32_t seed = 5;
+	for (const auto &c : cases) {
+		SCOPED_TRACE("solver " + std::to_string(c.type) + " classes " +
+		             std::to_string(c.classes.size()) + " bias " + std::to_string(c.bias));
+		const owned_problem p =
+			owned_problem::random(25, 6, c.classes, seed++, 0.4, c.bias);
+		// The classes in order of first appearance and the instances ordered
+		// by class, here by a scan per class.
+		std::vector<int> seen, order;
+		for (int y : p.y)
+			if (std::find(seen.begin(), seen.end(), y) == seen.end())
+				seen.push_back(y);
+		for (int label : seen)
+			for (int i = 0; i < p.prob.l; i++)
+				if (p.y[i] == label)
+					order.push_back(i);
+		column_entries expected(p.prob.n);
+		for (int s = 0; s < p.prob.l; s++)
+			for (const feature_node *x = p.prob.x[order[s]]; x->index != -1; x++)
+				expected[x->index - 1].push_back({s + 1, x->value});
+
+		const parameter param = make_param(c.type, 2, 0.01);
+		l1r_calls.clear();
+		srand(1);
+		const print_capture quiet;
+		const model_ptr m(train_with_solvers(&p.prob, &param, watchers));
+
+		const size_t K = seen.size() == 2 ? 1 : seen.size();
+		ASSERT_EQ(l1r_calls.size(), K);
+		for (size_t k = 0; k < K; k++) {
+			SCOPED_TRACE("class " + std::to_string(k));
+			const l1r_call &call = l1r_calls[k];
+			EXPECT_EQ(call.cols, l1r_calls[0].cols);
+			EXPECT_EQ(call.entries, expected);
+			EXPECT_TRUE(call.columns_kept);
+			ASSERT_EQ(call.y.size(), order.size());
+			for (size_t s = 0; s < order.size(); s++)
+				EXPECT_EQ(call.y[s], p.y[order[s]] == seen[k] ? +1 : -1)
+					<< "instance " << s + 1;
+		}
 	}
 }
 

@@ -10,7 +10,10 @@
 
 // Owns the columns of a row problem: prob.x[j] lists the entries
 // (1-based instance number, value) of feature j + 1 in instance order,
-// ended by index -1, all in one node block; prob.y copies the labels.
+// ended by index -1, all in one node block; prob.y copies the labels of
+// the rows.  The training driver builds one from the rows in class order
+// once per training call and hands it, unchanged, to the solver of every
+// class, with the +1/-1 labels of that class's sub-problem beside it.
 class column_problem {
 public:
 	explicit column_problem(const problem &rows);

@@ -1,8 +1,9 @@
 // L1-regularized L2-loss SVC (L1R_L2LOSS_SVC):
 //   min_w sum_j |w_j| + sum_i C_i max(0, 1 - y_i w'x_i)^2,
-// by coordinate descent on the column problem.  The column values are
-// rewritten in place to u_ij = y_i x_ij, so that the slack
-// b_i = 1 - w'u_i moves by -d u_ij when w_j moves by d.
+// by coordinate descent on the column problem.  The columns are shared
+// with the other classes and left as they are; each entry is read as
+// u_ij = y_i x_ij, so that the slack b_i = 1 - w'u_i moves by -d u_ij when
+// w_j moves by d.
 #include <algorithm>
 #include <vector>
 
@@ -14,17 +15,16 @@ namespace {
 
 class l2_svc_loss : public l1r_loss {
 public:
-	l2_svc_loss(problem &cols, double cost_pos, double cost_neg)
+	l2_svc_loss(const problem &cols, const int *y, double cost_pos, double cost_neg)
 		: cols_(cols), cost_by_sign_{cost_neg, 0, cost_pos}, sign_(cols.l),
 		  slack_(cols.l, 1.0), curv_bound_(cols.n, 0.0)
 	{
 		for (int i = 0; i < cols.l; i++)
-			sign_[i] = cols.y[i] > 0 ? +1 : -1;
+			sign_[i] = y[i] > 0 ? +1 : -1;
 		for (int j = 0; j < cols.n; j++)
-			for (feature_node *x = cols.x[j]; x->index != -1; x++) {
+			for (const feature_node *x = cols.x[j]; x->index != -1; x++) {
 				const int i = x->index - 1;
 				curv_bound_[j] += cost(i) * x->value * x->value;
-				x->value *= sign_[i];
 			}
 	}
 
@@ -36,9 +36,10 @@ public:
 		for (const feature_node *x = cols_.x[j]; x->index != -1; x++) {
 			const int i = x->index - 1;
 			if (slack_[i] > 0) {
-				const double t = cost(i) * x->value;
+				const double u_ij = u(*x);
+				const double t = cost(i) * u_ij;
 				G -= t * slack_[i];
-				H += t * x->value;
+				H += t * u_ij;
 			}
 		}
 		G_ = 2 * G;
@@ -80,7 +81,7 @@ public:
 		for (int j = 0; j < cols_.n; j++)
 			if (w[j] != 0)
 				for (const feature_node *x = cols_.x[j]; x->index != -1; x++)
-					slack_[x->index - 1] -= w[j] * x->value;
+					slack_[x->index - 1] -= w[j] * u(*x);
 	}
 
 	double loss_value() const override
@@ -94,13 +95,16 @@ public:
 
 private:
 	double cost(int i) const { return cost_by_sign_[sign_[i] + 1]; }
+	// u_ij = y_i x_ij for the entry x = (i + 1, x_ij) of column j; a sign
+	// flip is exact, so no rounding enters.
+	double u(const feature_node &x) const { return sign_[x.index - 1] * x.value; }
 
 	// Moves the slacks of column j from the step applied so far to d.
 	void shift_slack(int j, double d)
 	{
 		const double d_diff = applied_ - d;
 		for (const feature_node *x = cols_.x[j]; x->index != -1; x++)
-			slack_[x->index - 1] += d_diff * x->value;
+			slack_[x->index - 1] += d_diff * u(*x);
 		applied_ = d;
 	}
 
@@ -116,7 +120,7 @@ private:
 		return v;
 	}
 
-	problem &cols_;
+	const problem &cols_;
 	const double cost_by_sign_[3]; // by sign + 1
 	std::vector<signed char> sign_;
 	std::vector<double> slack_;      // 1 - w'u_i
@@ -130,8 +134,9 @@ private:
 
 } // namespace
 
-void solve_l1r_l2_svc(problem *col_prob, double *w, double tol, double cost_pos, double cost_neg)
+void solve_l1r_l2_svc(const problem *col_prob, const int *y, double *w, double tol, double cost_pos,
+                      double cost_neg)
 {
-	l2_svc_loss loss(*col_prob, cost_pos, cost_neg);
+	l2_svc_loss loss(*col_prob, y, cost_pos, cost_neg);
 	l1r_coordinate_descent(loss, col_prob->n, col_prob->l, w, tol);
 }

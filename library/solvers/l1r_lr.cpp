@@ -16,13 +16,13 @@ const double max_step = 10;
 
 class logistic_loss : public l1r_loss {
 public:
-	logistic_loss(const problem &cols, double cost_pos, double cost_neg)
+	logistic_loss(const problem &cols, const int *y, double cost_pos, double cost_neg)
 		: cols_(cols), cost_by_sign_{cost_neg, 0, cost_pos}, sign_(cols.l),
 		  exp_score_(cols.l, 1.0), trial_exp_score_(cols.l), col_max_(cols.n, 0.0),
 		  col_cost_sum_(cols.n, 0.0), col_neg_sum_(cols.n, 0.0), col_pos_sum_(cols.n, 0.0)
 	{
 		for (int i = 0; i < cols.l; i++)
-			sign_[i] = cols.y[i] > 0 ? +1 : -1;
+			sign_[i] = y[i] > 0 ? +1 : -1;
 		double min_value = 0;
 		for (int j = 0; j < cols.n; j++)
 			for (const feature_node *x = cols.x[j]; x->index != -1; x++) {
@@ -154,8 +154,9 @@ private:
 
 } // namespace
 
-void solve_l1r_lr(const problem *col_prob, double *w, double tol, double cost_pos, double cost_neg)
+void solve_l1r_lr(const problem *col_prob, const int *y, double *w, double tol, double cost_pos,
+                  double cost_neg)
 {
-	logistic_loss loss(*col_prob, cost_pos, cost_neg);
+	logistic_loss loss(*col_prob, y, cost_pos, cost_neg);
 	l1r_coordinate_descent(loss, col_prob->n, col_prob->l, w, tol);
 }

@@ -2,8 +2,9 @@
 // two L2-regularized primal objectives, the dual coordinate descent of the
 // L2-regularized SVCs, the Crammer-Singer solver, and the coordinate
 // descent of the L1-regularized solvers on the column problem.  Every
-// two-class solver takes a problem labelled +1/-1 and writes prob->n
-// weights; the costs are those of the +1 and of the -1 instances.
+// two-class solver takes a problem labelled +1/-1 (the L1-regularized ones
+// its columns and its labels apart) and writes prob->n weights; the costs
+// are those of the +1 and of the -1 instances.
 #ifndef SOLVERS_H
 #define SOLVERS_H
 
@@ -33,10 +34,14 @@ void solve_mcsvm_cs(const problem *prob, int nr_class, const double *class_cost,
                     int max_iter, double *w);
 
 // Primal coordinate descent on the column problem for L1-regularized
-// L2-loss SVC and L1-regularized logistic regression.  The L2-loss solver
-// rewrites the values of col_prob in place.
-void solve_l1r_l2_svc(problem *col_prob, double *w, double tol, double cost_pos, double cost_neg);
-void solve_l1r_lr(const problem *col_prob, double *w, double tol, double cost_pos, double cost_neg);
+// L2-loss SVC and L1-regularized logistic regression.  col_prob is read
+// only, so that every class of one training call shares it; y holds the
+// +1/-1 labels of the sub-problem by instance, numbered as the column
+// entries are (its own labels in col_prob->y are not read).
+void solve_l1r_l2_svc(const problem *col_prob, const int *y, double *w, double tol, double cost_pos,
+                      double cost_neg);
+void solve_l1r_lr(const problem *col_prob, const int *y, double *w, double tol, double cost_pos,
+                  double cost_neg);
 
 // The entry points one training run dispatches to: the library's own
 // (library_solvers), or others that a test puts in their place.
