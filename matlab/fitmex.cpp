@@ -3,8 +3,8 @@
 // It never raises a MATLAB error: a failure prints one message and
 // answers with an empty matrix.
 #include <climits>
-#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +56,7 @@ void print_null(const char *) {}
 struct training_options {
 	int solver_type = L2R_L2LOSS_SVC_DUAL;
 	double C = 1;
-	double eps = INFINITY; // +infinity until the solver type's default replaces it
+	std::optional<double> eps; // the solver type's default when not given
 	std::vector<int> weight_label;
 	std::vector<double> weight; // factor on C for the label at the same position
 	double bias = -1;
@@ -68,7 +68,8 @@ struct training_options {
 	parameter param()
 	{
 		const int nr_weight = (int)weight.size();
-		return {solver_type, eps, C, nr_weight, weight_label.data(), weight.data()};
+		const double tolerance = eps ? *eps : default_tolerance(solver_type);
+		return {solver_type, tolerance, C, nr_weight, weight_label.data(), weight.data()};
 	}
 };
 
@@ -130,8 +131,6 @@ bool parse_command_line(int nrhs, const mxArray *prhs[], training_options &optio
 	}
 
 	set_print_string_function(options.quiet ? &print_null : nullptr);
-	if (options.eps == INFINITY)
-		options.eps = default_tolerance(options.solver_type);
 	return true;
 }
 

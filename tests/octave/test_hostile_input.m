@@ -164,6 +164,7 @@ expect_failure(@fitmex, {
   {y, X, '-c nan'}, "Error: C is not a finite number\n"
   {y, X, '-s 2 -c inf'}, "Error: C is not a finite number\n"
   {y, X, '-s 0 -e nan'}, "Error: eps is not a finite number\n"
+  {y, X, '-s 2 -e inf'}, "Error: eps is not a finite number\n"
 }, 1);
 expect_failure(@scoremex, {
   {y, with_nan, m}, non_finite
