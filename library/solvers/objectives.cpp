@@ -74,11 +74,15 @@ void l2r_lr_fun::grad(const double *w, double *g)
 
 void l2r_lr_fun::Hv(const double *s, double *Hs)
 {
-	std::vector<double> wa(prob->l);
-	Xv(s, wa.data());
+	// Hs = X^T diag(C D) X s + s, reading each row once: its product with
+	// s, scaled, is added into Hs while the row is still in cache.  Every
+	// entry of Hs receives the same terms in the same order as when X s is
+	// formed first, so the result is the same to the bit; the
+	// regularization comes last.
+	for (int j = 0; j < prob->n; j++)
+		Hs[j] = 0;
 	for (int i = 0; i < prob->l; i++)
-		wa[i] *= C[i] * D[i];
-	XTv(wa.data(), Hs);
+		add_row(i, row_dot(i, s) * (C[i] * D[i]), Hs);
 	for (int j = 0; j < prob->n - 1; j++)
 		Hs[j] += s[j];
 }
@@ -122,19 +126,14 @@ void l2r_l2_svc_fun::grad(const double *w, double *g)
 
 void l2r_l2_svc_fun::Hv(const double *s, double *Hs)
 {
-	std::vector<double> wa(prob->l);
-	subXv(s, wa.data());
+	// Hs = s + 2 X_I^T (C_I X_I s) over the active rows, each read once as
+	// in l2r_lr_fun::Hv.
+	for (int j = 0; j < prob->n; j++)
+		Hs[j] = 0;
 	for (int k = 0; k < sizeI; k++)
-		wa[k] *= C[I[k]];
-	subXTv(wa.data(), Hs);
+		add_row(I[k], row_dot(I[k], s) * C[I[k]], Hs);
 	for (int j = 0; j < prob->n; j++)
 		Hs[j] = s[j] + 2 * Hs[j];
-}
-
-void l2r_l2_svc_fun::subXv(const double *v, double *out) const
-{
-	for (int k = 0; k < sizeI; k++)
-		out[k] = row_dot(I[k], v);
 }
 
 void l2r_l2_svc_fun::subXTv(const double *v, double *out) const
