@@ -5,8 +5,8 @@
 // read from Debian's dataset-fashion-mnist, in time per non-zero: the
 // one-pass floor (one dot product and one axpy per row), the two-pass
 // product (X s over all rows, then X^T of it over all rows again) and the
-// library's products of both objectives, at w = 0 where every row takes
-// part.
+// library's products of both objectives, at w = 0 where every row
+// counts.
 //
 // The optimizer's dense vector operations at the lengths of a weight
 // vector: the library's fixed-order loops and, when a BLAS was found at
