@@ -132,7 +132,7 @@ std::vector<double> direction(int n)
 {
 	std::vector<double> s(n);
 	for (int j = 0; j < n; j++)
-		s[j] = 0.5 - (double)((j * 7919) % 1000) / 1000;
+		s[j] = 0.5 - (double)((j * 7919LL) % 1000) / 1000;
 	return s;
 }
 
