@@ -1,8 +1,8 @@
 % MAKE  Builds fitmex and scoremex in this directory with the mex command
 % of MATLAB (fitmex.mexa64, scoremex.mexa64) or GNU Octave (fitmex.mex,
 % scoremex.mex).  Run it from any directory:  >> run('path/to/matlab/make')
-% Each module gets its own copy of the library and of BLAS's interface,
-% and exports only mexFunction and mexVersion.
+% Each module gets its own copy of the library and exports only
+% mexFunction and mexVersion.
 function make()
   here = fileparts(mfilename('fullpath'));
   library = fullfile(here, '..', 'library');
@@ -18,10 +18,10 @@ function make()
   end
   exports = fullfile(here, 'mexfunction.map');
   if exist('OCTAVE_VERSION', 'builtin')
-    flags = {['-I' library], ['-Wl,--version-script=' exports], '-lblas'};
+    flags = {['-I' library], ['-Wl,--version-script=' exports]};
   else
     flags = {'-largeArrayDims', 'CXXFLAGS=$CXXFLAGS -std=c++17', ...
-             ['LINKEXPORT=-Wl,--version-script,' exports], ['-I' library], '-lmwblas', '-outdir', here};
+             ['LINKEXPORT=-Wl,--version-script,' exports], ['-I' library], '-outdir', here};
   end
   for module = modules
     entry = fullfile(here, [module{1} '.cpp']);

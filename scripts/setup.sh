@@ -3,8 +3,8 @@
 # the demo need.  Packages already present are left alone.
 set -eu
 
-PACKAGES="cmake make g++ clang clang-format libclang-rt-14-dev libgtest-dev libblas-dev \
-octave liboctave-dev dataset-fashion-mnist locales binutils"
+PACKAGES="cmake make g++ clang clang-format libclang-rt-14-dev libgtest-dev octave \
+liboctave-dev dataset-fashion-mnist locales binutils"
 
 missing=""
 for p in $PACKAGES; do

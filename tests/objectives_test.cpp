@@ -1,12 +1,17 @@
-// The primal objectives against their definitions and finite differences.
+// The primal objectives against their definitions and finite differences,
+// and their Hessian-vector products against the same products in two
+// passes over the rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "fixtures.h"
 #include "solvers/objective.h"
+#include "two_pass_hessian.h"
 
 namespace {
 
@@ -160,6 +165,72 @@ INSTANTIATE_TEST_SUITE_P(Objectives, Objective, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<objective_case> &c) {
 				 return c.param.name;
 			 });
+
+struct product_case {
+	const char *name;
+	kind k;
+	int l, n_features;
+	double density, bias;
+	uint32_t seed;
+	int empty_every; // every this many rows, from the first, has no node; 0: none
+};
+
+void PrintTo(const product_case &c, std::ostream *os) { *os << c.name; }
+
+class OnePassProduct : public testing::TestWithParam<product_case> {};
+
+// Hv reads each row once, adding it into Hs alongside the next row's
+// product with s.  Every entry of Hs still receives the same terms in the
+// same order as in two passes over the rows, so the two agree to the bit:
+// at random points, where the L2-loss SVC has both active and inactive
+// rows, with rows of every length, empty ones and a single one among them.
+TEST_P(OnePassProduct, IsTheTwoPassProductToTheBit)
+{
+	const product_case &c = GetParam();
+	owned_problem data =
+		owned_problem::random(c.l, c.n_features, {+1, -1}, c.seed, c.density, c.bias);
+	for (int i = 0; c.empty_every > 0 && i < c.l; i += c.empty_every) {
+		data.rows[i] = {{-1, 0}};
+		data.x[i] = data.rows[i].data();
+	}
+	const problem &prob = data.prob;
+	const std::unique_ptr<function> obj = make_objective(c.k, prob);
+	const int solver_type = c.k == LR ? L2R_LR : L2R_L2LOSS_SVC;
+	std::mt19937 gen(c.seed);
+	std::normal_distribution<double> normal(0, 1);
+	for (int trial = 0; trial < 3; trial++) {
+		std::vector<double> w(prob.n), s(prob.n), Hs(prob.n);
+		for (double &v : w)
+			v = 0.5 * normal(gen);
+		for (double &v : s)
+			v = normal(gen);
+		gradient(*obj, w);
+		const std::vector<hessian_row> rows =
+			hessian_rows(solver_type, prob, w, cost_pos, cost_neg);
+		if (c.k == SVC && c.l > 10) {
+			EXPECT_GT(rows.size(), 0u);
+			EXPECT_LT(rows.size(), (size_t)prob.l);
+		}
+		obj->Hv(s.data(), Hs.data());
+		const std::vector<double> expected = two_pass_Hv(solver_type, prob, rows, s);
+		for (int j = 0; j < prob.n; j++)
+			ASSERT_EQ(Hs[j], expected[j]) << "entry " << j << " in trial " << trial;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Objectives, OnePassProduct,
+	testing::Values(product_case{"lr", LR, 200, 50, 0.1, -1, 1, 0},
+                        product_case{"lr_bias", LR, 80, 10, 0.3, 1, 2, 0},
+                        product_case{"lr_dense_rows", LR, 30, 100, 0.9, 1, 3, 0},
+                        product_case{"lr_empty_rows", LR, 60, 20, 0.3, -1, 7, 3},
+                        product_case{"lr_one_row", LR, 1, 20, 0.5, 1, 8, 0},
+                        product_case{"svc", SVC, 200, 50, 0.1, -1, 4, 0},
+                        product_case{"svc_bias", SVC, 80, 10, 0.3, 1, 5, 0},
+                        product_case{"svc_dense_rows", SVC, 30, 100, 0.9, 0.5, 6, 0},
+                        product_case{"svc_empty_rows", SVC, 60, 20, 0.3, -1, 9, 2},
+                        product_case{"svc_one_row", SVC, 1, 20, 0.5, 1, 10, 0}),
+	[](const testing::TestParamInfo<product_case> &c) { return c.param.name; });
 
 // With one variable and no bias, the logistic objective is the loss alone;
 // margins of +1000 and -1000 neither overflow nor lose the linear part.

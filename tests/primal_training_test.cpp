@@ -1,15 +1,20 @@
 // Solver types 0 and 2 through train(): the trained weights meet the
-// optimizer's stopping rule, and logistic models give probabilities.
+// optimizer's stopping rule, and logistic models give probabilities; and
+// the trust-region path gives the same bits with the Hessian-vector
+// products computed in two passes over the rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fixtures.h"
 #include "model_ptr.h"
 #include "solvers/objective.h"
+#include "solvers/solvers.h"
+#include "two_pass_hessian.h"
 
 namespace {
 
@@ -97,6 +102,80 @@ INSTANTIATE_TEST_SUITE_P(Primal, StoppingRule,
                                          training_case{"lr_three_bias", L2R_LR, 1, {1, 2, 3}},
                                          training_case{"svc_two_bias", L2R_L2LOSS_SVC, 1, {4, -2}},
                                          training_case{"svc_three", L2R_L2LOSS_SVC, -1, {1, 2, 3}}),
+                         [](const testing::TestParamInfo<training_case> &c) {
+				 return c.param.name;
+			 });
+
+// The library's objective, its Hessian-vector products replaced by the
+// two-pass products at the point of the latest grad.
+class two_pass_objective : public function {
+public:
+	two_pass_objective(int solver_type_, const problem &prob_, double cost_pos_,
+	                   double cost_neg_)
+		: inner(make_objective(solver_type_, prob_, cost_pos_, cost_neg_)),
+		  solver_type(solver_type_), prob(prob_), cost_pos(cost_pos_), cost_neg(cost_neg_)
+	{}
+
+	double fun(const double *w) override { return inner->fun(w); }
+	void grad(const double *w, double *g) override
+	{
+		inner->grad(w, g);
+		rows = hessian_rows(solver_type, prob, std::vector<double>(w, w + prob.n), cost_pos,
+		                    cost_neg);
+	}
+	void Hv(const double *s, double *Hs) override
+	{
+		const std::vector<double> product =
+			two_pass_Hv(solver_type, prob, rows, std::vector<double>(s, s + prob.n));
+		std::copy(product.begin(), product.end(), Hs);
+	}
+	int get_nr_variable(void) override { return prob.n; }
+
+private:
+	std::unique_ptr<function> inner;
+	int solver_type;
+	const problem &prob;
+	double cost_pos, cost_neg;
+	std::vector<hessian_row> rows;
+};
+
+struct primal_run {
+	std::vector<double> w;
+	std::string text;
+};
+
+primal_run run_primal(function &obj, double eps)
+{
+	const print_capture capture;
+	std::vector<double> w(obj.get_nr_variable());
+	solve_l2r_primal(obj, eps, primal_max_iter, &print_capture::append, w.data());
+	return {w, print_capture::text()};
+}
+
+class TwoPassProduct : public testing::TestWithParam<training_case> {};
+
+// A run of the trust-region method, many CG iterations at a tight
+// tolerance, ends at the same weights after the same progress lines
+// whichever way the products are computed.
+TEST_P(TwoPassProduct, GivesTheSameRunToTheBit)
+{
+	const training_case &c = GetParam();
+	const owned_problem data = owned_problem::random(300, 30, c.classes, 9, 0.2, c.bias);
+	const std::unique_ptr<function> library =
+		make_objective(c.solver_type, data.prob, 1.3, 0.7);
+	two_pass_objective two_pass(c.solver_type, data.prob, 1.3, 0.7);
+	const primal_run expected = run_primal(two_pass, 1e-8);
+	const primal_run got = run_primal(*library, 1e-8);
+	EXPECT_GT(std::count(expected.text.begin(), expected.text.end(), '\n'), 3) << expected.text;
+	EXPECT_EQ(got.text, expected.text);
+	EXPECT_EQ(got.w, expected.w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Primal, TwoPassProduct,
+                         testing::Values(training_case{"lr", L2R_LR, -1, {+1, -1}},
+                                         training_case{"lr_bias", L2R_LR, 1, {+1, -1}},
+                                         training_case{"svc", L2R_L2LOSS_SVC, -1, {+1, -1}},
+                                         training_case{"svc_bias", L2R_L2LOSS_SVC, 1, {+1, -1}}),
                          [](const testing::TestParamInfo<training_case> &c) {
 				 return c.param.name;
 			 });

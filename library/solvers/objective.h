@@ -11,7 +11,7 @@
 // value, gradient and (generalized) Hessian-vector products.  The
 // operations are not const: they keep per-point caches, so grad must
 // directly follow fun at the same point, and Hv uses the curvature of the
-// most recent grad.
+// most recent grad.  Hv's s and Hs must not overlap.
 class function {
 public:
 	virtual double fun(const double *w) = 0;
@@ -73,8 +73,6 @@ public:
 	void Hv(const double *s, double *Hs) override;
 
 private:
-	// out_k <- x_{I_k} . v for the sizeI active instances.
-	void subXv(const double *v, double *out) const;
 	// out <- sum over active k of v_k x_{I_k} (out has n entries).
 	void subXTv(const double *v, double *out) const;
 

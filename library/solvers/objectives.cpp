@@ -14,6 +14,43 @@ sparse_objective::sparse_objective(const problem *prob_, double cost_pos, double
 
 int sparse_objective::get_nr_variable(void) { return prob->n; }
 
+namespace {
+
+// out <- sum over k < count of (x_{row(k)} . v) coefficient(k) x_{row(k)},
+// reading each row once; v and out do not overlap.  A row's dot product
+// is a chain of additions, each waiting for the one before, in index
+// order; the previous row is added into out alongside it, in that waiting
+// time.  So each dot product sums in the order sparse_dot does, and each
+// entry of out receives its terms row after row, the same bits as in two
+// passes over the rows (X v, then X^T of it).
+template <class Row, class Coefficient> void add_scaled_rows(const problem *prob, int count,
+                                                             Row row, Coefficient coefficient,
+                                                             const double *v, double *out)
+{
+	for (int j = 0; j < prob->n; j++)
+		out[j] = 0;
+	if (count == 0)
+		return;
+	double a = sparse_dot(v, prob->x[row(0)]) * coefficient(0);
+	for (int k = 1; k < count; k++) {
+		const feature_node *x = prob->x[row(k - 1)]; // added into out with a
+		const feature_node *next = prob->x[row(k)];  // multiplied with v
+		double dot = 0;
+		for (; x->index != -1 && next->index != -1; x++, next++) {
+			out[x->index - 1] += a * x->value;
+			dot += v[next->index - 1] * next->value;
+		}
+		// The rest of whichever row is the longer.
+		sparse_axpy(a, x, out);
+		for (; next->index != -1; next++)
+			dot += v[next->index - 1] * next->value;
+		a = dot * coefficient(k);
+	}
+	sparse_axpy(a, prob->x[row(count - 1)], out);
+}
+
+} // namespace
+
 double sparse_objective::row_dot(int i, const double *v) const { return sparse_dot(v, prob->x[i]); }
 
 void sparse_objective::add_row(int i, double a, double *out) const
@@ -74,11 +111,9 @@ void l2r_lr_fun::grad(const double *w, double *g)
 
 void l2r_lr_fun::Hv(const double *s, double *Hs)
 {
-	std::vector<double> wa(prob->l);
-	Xv(s, wa.data());
-	for (int i = 0; i < prob->l; i++)
-		wa[i] *= C[i] * D[i];
-	XTv(wa.data(), Hs);
+	// Hs = X^T diag(C D) X s + s, the regularization last.
+	add_scaled_rows(
+		prob, prob->l, [](int i) { return i; }, [&](int i) { return C[i] * D[i]; }, s, Hs);
 	for (int j = 0; j < prob->n - 1; j++)
 		Hs[j] += s[j];
 }
@@ -122,19 +157,11 @@ void l2r_l2_svc_fun::grad(const double *w, double *g)
 
 void l2r_l2_svc_fun::Hv(const double *s, double *Hs)
 {
-	std::vector<double> wa(prob->l);
-	subXv(s, wa.data());
-	for (int k = 0; k < sizeI; k++)
-		wa[k] *= C[I[k]];
-	subXTv(wa.data(), Hs);
+	// Hs = s + 2 X_I^T (C_I X_I s) over the active rows.
+	add_scaled_rows(
+		prob, sizeI, [&](int k) { return I[k]; }, [&](int k) { return C[I[k]]; }, s, Hs);
 	for (int j = 0; j < prob->n; j++)
 		Hs[j] = s[j] + 2 * Hs[j];
-}
-
-void l2r_l2_svc_fun::subXv(const double *v, double *out) const
-{
-	for (int k = 0; k < sizeI; k++)
-		out[k] = row_dot(I[k], v);
 }
 
 void l2r_l2_svc_fun::subXTv(const double *v, double *out) const

@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "linear.h"
-#include "solvers/blas.h"
+#include "solvers/dense_vector.h"
 #include "solvers/solvers.h"
 
 namespace {
-
-const int inc = 1;
 
 const double eta0 = 1e-4, eta1 = 0.25, eta2 = 0.75;
 const double sigma1 = 0.25, sigma2 = 0.5, sigma3 = 4;
@@ -23,15 +21,6 @@ const double stagnation = 1e-12;
 // Every rejection at least halves the radius, so this many in a row leave
 // a step too small to change a finite f: the run is stuck.
 const int max_rejections = 100;
-
-double norm(int n, const double *x) { return dnrm2_(&n, x, &inc); }
-
-double dot(int n, const double *x, const double *y) { return ddot_(&n, x, &inc, y, &inc); }
-
-// y <- y + a x
-void axpy(int n, double a, const double *x, double *y) { daxpy_(&n, &a, x, &inc, y, &inc); }
-
-void scale(int n, double a, double *x) { dscal_(&n, &a, x, &inc); }
 
 bool converged(double gnorm, double eps, double gnorm1) { return gnorm <= eps * gnorm1; }
 
@@ -93,9 +82,9 @@ const char *stop_warning(const trial &t)
 // computed in the form that avoids cancellation.
 double boundary_step(int n, double delta, const double *s, const double *d)
 {
-	const double sd = dot(n, s, d);
-	const double ss = dot(n, s, s);
-	const double dd = dot(n, d, d);
+	const double sd = dense_dot(n, s, d);
+	const double ss = dense_dot(n, s, s);
+	const double dd = dense_dot(n, d, d);
 	const double dsq = delta * delta;
 	const double rad = sqrt(sd * sd + dd * (dsq - ss));
 	if (sd >= 0)
@@ -129,7 +118,7 @@ void TRON::tron(double *w)
 
 	double f = objective->fun(w);
 	objective->grad(w, g.data());
-	const double gnorm1 = norm(n, g.data());
+	const double gnorm1 = dense_norm(n, g.data());
 	double delta = gnorm1;
 	double gnorm = gnorm1;
 	if (!std::isfinite(f) || !std::isfinite(gnorm1)) {
@@ -145,16 +134,16 @@ void TRON::tron(double *w)
 		const int cg_iter = trcg(delta, g.data(), s.data(), r.data());
 
 		std::copy(w, w + n, w_new.begin());
-		axpy(n, 1.0, s.data(), w_new.data());
+		dense_axpy(n, 1.0, s.data(), w_new.data());
 
-		const double gs = dot(n, g.data(), s.data());
-		const double prered = -0.5 * (gs - dot(n, s.data(), r.data()));
+		const double gs = dense_dot(n, g.data(), s.data());
+		const double prered = -0.5 * (gs - dense_dot(n, s.data(), r.data()));
 		const double fnew = objective->fun(w_new.data());
 		const double actred = f - fnew;
 
 		// Until a step is accepted the first radius, |g(0)|, has no scale
 		// of its own; the step that CG found gives it one.
-		const double snorm = norm(n, s.data());
+		const double snorm = dense_norm(n, s.data());
 		if (iter == 1)
 			delta = std::min(delta, snorm);
 		const double alpha = step_factor(fnew, f, gs);
@@ -166,7 +155,7 @@ void TRON::tron(double *w)
 		if (actred > eta0 * prered) {
 			std::copy(w_new.begin(), w_new.end(), w);
 			objective->grad(w, g.data());
-			gnorm = norm(n, g.data());
+			gnorm = dense_norm(n, g.data());
 			if (converged(gnorm, eps, gnorm1))
 				break;
 			iter++;
@@ -192,36 +181,36 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 		r[i] = -g[i];
 		d[i] = -g[i];
 	}
-	const double cgtol = cg_tolerance * norm(n, g);
-	double rTr = dot(n, r, r);
+	const double cgtol = cg_tolerance * dense_norm(n, g);
+	double rTr = dense_dot(n, r, r);
 
 	// In exact arithmetic CG ends within n iterations; rounding may take a
 	// few more, and the limit bounds only runs broken by overflow, as does
 	// the test of the curvature.
 	const long long cg_limit = 2LL * n + 100;
 	int cg_iter = 0;
-	while (norm(n, r) > cgtol && cg_iter < cg_limit) {
+	while (dense_norm(n, r) > cgtol && cg_iter < cg_limit) {
 		cg_iter++;
 		objective->Hv(d.data(), Hd.data());
 
-		const double dHd = dot(n, d.data(), Hd.data());
+		const double dHd = dense_dot(n, d.data(), Hd.data());
 		if (!std::isfinite(dHd))
 			break;
 		double alpha = rTr / dHd;
-		axpy(n, alpha, d.data(), s);
-		if (norm(n, s) > delta) {
+		dense_axpy(n, alpha, d.data(), s);
+		if (dense_norm(n, s) > delta) {
 			info("cg reaches trust region boundary\n");
-			axpy(n, -alpha, d.data(), s);
+			dense_axpy(n, -alpha, d.data(), s);
 			alpha = boundary_step(n, delta, s, d.data());
-			axpy(n, alpha, d.data(), s);
-			axpy(n, -alpha, Hd.data(), r);
+			dense_axpy(n, alpha, d.data(), s);
+			dense_axpy(n, -alpha, Hd.data(), r);
 			break;
 		}
-		axpy(n, -alpha, Hd.data(), r);
-		const double rnewTrnew = dot(n, r, r);
+		dense_axpy(n, -alpha, Hd.data(), r);
+		const double rnewTrnew = dense_dot(n, r, r);
 		const double beta = rnewTrnew / rTr;
-		scale(n, beta, d.data());
-		axpy(n, 1.0, r, d.data());
+		dense_scale(n, beta, d.data());
+		dense_axpy(n, 1.0, r, d.data());
 		rTr = rnewTrnew;
 	}
 	return cg_iter;
