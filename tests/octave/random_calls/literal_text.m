@@ -94,11 +94,3 @@ function text = char_text(value)
     text = ['[' join_text(pieces, ' ') ']'];
   end
 end
-
-function text = ifelse_text(condition, yes, no)
-  if condition
-    text = yes;
-  else
-    text = no;
-  end
-end

@@ -14,11 +14,3 @@ function text = number_text(x)
     end
   end
 end
-
-function text = ifelse_text(condition, yes, no)
-  if condition
-    text = yes;
-  else
-    text = no;
-  end
-end
