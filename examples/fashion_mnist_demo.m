@@ -14,8 +14,8 @@ function fashion_mnist_demo(n_train)
     n_train = 5000;
   end
   data_dir = '/usr/share/datasets/fashion-mnist';
-  [X, y] = read_idx_pair(data_dir, 'train');
-  [X_test, y_test] = read_idx_pair(data_dir, 't10k');
+  [X, y] = fashion_mnist_read(data_dir, 'train');
+  [X_test, y_test] = fashion_mnist_read(data_dir, 't10k');
   n_train = min(n_train, rows(X));
   if n_train < rows(X)
     printf('Using a subset: the first %d of %d training images, all %d test images.\n', ...
@@ -46,40 +46,18 @@ function fashion_mnist_demo(n_train)
   end
 
   % The conversion alone: a parameter check that fails right after the
-  % matrix has been transposed and turned into rows.
+  % matrix has been turned into rows.
   conversion = inf;
   for attempt = 1:3
     tic;
     evalc('fitmex(y, X, ''-q -B 1 -c 0'');');
     conversion = min(conversion, toc);
   end
-  printf(['\nData conversion in each fitmex call (transpose and rows): %.3f s, ' ...
+  printf(['\nData conversion in each fitmex call (rows from the sparse matrix): %.3f s, ' ...
           '%.0f%% to %.0f%% of the training times above\n'], ...
          conversion, 100 * conversion / max(train_seconds), 100 * conversion / min(train_seconds));
 
   tic;
   evalc('cv = fitmex(y, X, ''-q -c 0.1 -B 1 -s 2 -v 5'');');
   printf('5-fold cross-validation accuracy of -s 2 on the training images: %.2f%% (%.2f s)\n', cv, toc);
-end
-
-% The images of one IDX pair as a sparse double matrix (one image per row,
-% pixels in [0, 1]) and their labels.
-function [X, y] = read_idx_pair(data_dir, prefix)
-  pixels = read_idx(fullfile(data_dir, [prefix '-images-idx3-ubyte.gz']));
-  X = sparse(double(pixels) / 255);
-  y = double(read_idx(fullfile(data_dir, [prefix '-labels-idx1-ubyte.gz'])));
-end
-
-% The contents of a gzipped IDX file of unsigned bytes, one item per row.
-function data = read_idx(gz_file)
-  tmp = tempname();
-  mkdir(tmp);
-  cleanup = onCleanup(@() confirm_recursive_rmdir(false, 'local') || rmdir(tmp, 's'));
-  unpacked = gunzip(gz_file, tmp);
-  fid = fopen(unpacked{1}, 'r', 'ieee-be');
-  magic = fread(fid, 1, 'int32');
-  dims = fread(fid, mod(magic, 256), 'int32')';
-  data = fread(fid, Inf, 'uint8=>uint8');
-  fclose(fid);
-  data = reshape(data, [prod(dims(2:end)), dims(1)])';
 end

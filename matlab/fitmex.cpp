@@ -141,8 +141,7 @@ const char bad_label_message[] =
 // per instance, bias node included, all in one block.
 struct training_problem {
 	std::vector<int> y;
-	std::vector<feature_node *> x;
-	std::vector<feature_node> nodes;
+	instance_rows rows;
 	problem prob{};
 };
 
@@ -151,22 +150,14 @@ struct training_problem {
 bool read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
                          const training_options &options, training_problem &problem)
 {
-	array_ptr transposition;
-	if (!options.col) {
-		transposition = transposed(instance_mat);
-		if (!transposition) {
-			mexPrintf("Error: cannot transpose training instance matrix\n");
-			return false;
-		}
-	}
-	const instance_matrix matrix(options.col ? instance_mat : transposition.get());
+	const instance_matrix matrix(instance_mat, options.col);
 	const mwSize l = matrix.instances();
 	const mwSize d = matrix.features();
 	if (const char *error = label_mismatch(label_vec, l, label_columns::any)) {
 		mexPrintf("%s", error);
 		return false;
 	}
-	if (!within_index_limits(d, l, matrix.nonzeros())) {
+	if (!within_index_limits(d, l)) {
 		mexPrintf("%s", index_limits_message);
 		return false;
 	}
@@ -185,15 +176,9 @@ bool read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
 		return false;
 	}
 
-	problem.x.resize(l);
-	problem.nodes.resize(matrix.nonzeros() + 2 * l);
-	feature_node *node = problem.nodes.data();
-	for (mwIndex i = 0; i < l; i++) {
-		problem.x[i] = node;
-		node = matrix.write_row(i, (int)d, options.bias, node);
-	}
+	matrix.read_rows((int)d, options.bias, problem.rows);
 	const int n = options.bias >= 0 ? (int)d + 1 : (int)d;
-	problem.prob = {(int)l, n, problem.y.data(), problem.x.data(), options.bias};
+	problem.prob = {(int)l, n, problem.y.data(), problem.rows.x.data(), options.bias};
 	return true;
 }
 

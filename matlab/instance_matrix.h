@@ -1,42 +1,58 @@
-// The instances of a sparse matrix, one per column, read as the rows of
-// feature nodes that the library takes.
+// The instances of a sparse matrix read as the rows of feature nodes that
+// the library takes: one instance per column of the matrix with "col",
+// else one per row, read from the column-compressed storage as it is,
+// with no transposed copy.
 #ifndef INSTANCE_MATRIX_H
 #define INSTANCE_MATRIX_H
 
+#include <vector>
+
 #include "linear.h"
 #include "mex.h"
+
+// The rows of every instance in one block of nodes.
+struct instance_rows {
+	std::vector<feature_node> nodes;
+	std::vector<feature_node *> x; // the row of each instance
+};
 
 class instance_matrix {
 public:
 	// matrix must be sparse, double and real (checked by the caller): its
 	// values are asked for first and only then its indices, since asking
 	// for values may convert the storage and free indices taken before.
-	explicit instance_matrix(const mxArray *matrix);
+	instance_matrix(const mxArray *matrix, bool by_column);
 
-	mwSize instances() const { return l; }
-	mwSize features() const { return d; }
-	mwSize nonzeros() const { return jc[l]; }
-
-	// The most non-zeros that one instance has.
-	mwSize longest() const;
+	mwSize instances() const { return by_column ? columns : rows_; }
+	mwSize features() const { return by_column ? rows_ : columns; }
+	mwSize nonzeros() const { return jc[columns]; }
 
 	// Whether every stored value is finite (no NaN, no infinity).
 	bool finite() const;
 
-	// Writes the row of instance i from node on: its features numbered up
-	// to feature_count, then the bias node (feature feature_count + 1) when
-	// bias >= 0, then the terminator.  Returns the node after the
-	// terminator.  The row takes at most nonzeros of i + 2 nodes.
-	feature_node *write_row(mwIndex i, int feature_count, double bias,
-	                        feature_node *node) const;
+	// The rows of all instances: each lists its features numbered up to
+	// feature_count in increasing order, then the bias node (feature
+	// feature_count + 1) when bias >= 0, then the terminator.  Throws
+	// std::bad_alloc when the block cannot be had.
+	void read_rows(int feature_count, double bias, instance_rows &out) const;
+
+	// With one instance per column: the most non-zeros that one instance
+	// has, and the row of instance i written from node on, in at most its
+	// non-zeros + 2 nodes; returns the node after the terminator.
+	mwSize longest_column() const;
+	feature_node *write_column(mwIndex i, int feature_count, double bias,
+	                           feature_node *node) const;
 
 private:
+	void read_by_row(int feature_count, double bias, instance_rows &out) const;
+
 	// In this order, so that the constructor asks for the values first.
 	const double *values; // the non-zeros, column after column
-	const mwIndex *ir;    // the 0-based row (feature) of each non-zero
-	const mwIndex *jc;    // the non-zeros of column i are jc[i] to jc[i + 1] - 1
-	mwSize d;             // rows: features
-	mwSize l;             // columns: instances
+	const mwIndex *ir;    // the 0-based row of each non-zero
+	const mwIndex *jc;    // the non-zeros of column j are jc[j] to jc[j + 1] - 1
+	mwSize rows_;
+	mwSize columns;
+	bool by_column;
 };
 
 // "Error: ..." for an instance matrix that holds NaN or infinity.

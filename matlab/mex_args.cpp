@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "problem_limits.h"
+
 namespace {
 
 // The tokens of an option string: the runs of characters between spaces.
@@ -21,11 +23,6 @@ std::vector<std::string> split_tokens(const std::string &text)
 		start = text.find_first_not_of(' ', end);
 	}
 	return tokens;
-}
-
-bool is_real_sparse_double(const mxArray *array)
-{
-	return mxIsSparse(array) && mxIsDouble(array) && !mxIsComplex(array);
 }
 
 } // namespace
@@ -110,27 +107,9 @@ const char *label_mismatch(const mxArray *labels, mwSize instances, label_column
 	return nullptr;
 }
 
-array_ptr transposed(const mxArray *matrix)
+bool within_index_limits(mwSize features, mwSize instances)
 {
-	const array_ptr copy(mxDuplicateArray(matrix));
-	mxArray *rhs[1] = {copy.get()};
-	mxArray *lhs[1] = {nullptr};
-	// The trap keeps a failing "transpose" (the user's own, first on the
-	// path, say) from raising its error through the module.
-	const array_ptr error(mexCallMATLABWithTrap(1, lhs, 1, rhs, "transpose"));
-	array_ptr result(lhs[0]);
-	if (error || !result || !is_real_sparse_double(result.get()) ||
-	    mxGetM(result.get()) != mxGetN(matrix) || mxGetN(result.get()) != mxGetM(matrix))
-		return nullptr;
-	return result;
-}
-
-bool instance_count_fits(mwSize instances) { return instances <= (mwSize)INT_MAX; }
-
-bool within_index_limits(mwSize features, mwSize instances, mwSize nonzeros)
-{
-	return features < (mwSize)INT_MAX && instance_count_fits(instances) &&
-	       nonzeros <= (mwSize)INT_MAX;
+	return features_fit(features) && instances_fit(instances);
 }
 
 const char index_limits_message[] =

@@ -1,8 +1,8 @@
 // Input rules that both entries share: text arguments of any length, the
 // walk over an option string, integers from text and from doubles, the
 // inputs that must be real double, the labels against the instances, the
-// transposition by the host, the limits that the library's 32-bit records
-// set, and the guard that keeps C++ exceptions inside the module.
+// limits that the library's 32-bit records set, and the guard that keeps
+// C++ exceptions inside the module.
 #ifndef MEX_ARGS_H
 #define MEX_ARGS_H
 
@@ -58,18 +58,10 @@ enum class label_columns { any, one };
 // the labels fit.  The message on the number of rows comes first.
 const char *label_mismatch(const mxArray *labels, mwSize instances, label_columns columns);
 
-// The instance matrix with one instance per column, made by the host's
-// "transpose" of a copy of matrix; null when the host fails or answers
-// with anything but a real sparse double matrix of the transposed size.
-array_ptr transposed(const mxArray *matrix);
-
-// Whether a count of instances fits the library's 32-bit counts.
-bool instance_count_fits(mwSize instances);
-
-// Whether a matrix of these sizes fits the library's records: feature
-// numbers up to one below the 32-bit maximum (the bias feature takes the
-// next), and 32-bit counts of instances and non-zeros.
-bool within_index_limits(mwSize features, mwSize instances, mwSize nonzeros);
+// Whether a matrix of these sizes fits the library's records: 32-bit
+// instance counts and feature numbers, the bias feature included.  The
+// non-zeros are limited only by the memory that holds their rows.
+bool within_index_limits(mwSize features, mwSize instances);
 
 extern const char index_limits_message[];
 

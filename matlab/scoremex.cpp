@@ -13,6 +13,7 @@
 #include "mex_args.h"
 #include "model_ptr.h"
 #include "model_shape.h"
+#include "problem_limits.h"
 #include "record_arrays.h"
 
 namespace {
@@ -61,27 +62,18 @@ void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *m
                 bool probability)
 {
 	const mxArray *labels = prhs[0];
-	const mwSize l = col ? mxGetN(prhs[1]) : mxGetM(prhs[1]);
+	const instance_matrix matrix(prhs[1], col);
+	const mwSize l = matrix.instances();
 	if (const char *error = label_mismatch(labels, l, label_columns::one)) {
 		mexPrintf("%s", error);
 		fake_answer(nlhs, plhs);
 		return;
 	}
-	if (!instance_count_fits(l)) {
+	if (!instances_fit(l)) {
 		mexPrintf("%s", index_limits_message);
 		fake_answer(nlhs, plhs);
 		return;
 	}
-	array_ptr transposition;
-	if (!col) {
-		transposition = transposed(prhs[1]);
-		if (!transposition) {
-			mexPrintf("Error: cannot transpose testing instance matrix\n");
-			fake_answer(nlhs, plhs);
-			return;
-		}
-	}
-	const instance_matrix matrix(col ? prhs[1] : transposition.get());
 	// A prediction from a value that is not a number would be no
 	// prediction at all, though it would be counted as one.
 	if (!matrix.finite()) {
@@ -94,8 +86,15 @@ void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *m
 	const int nr_feature = get_nr_feature(model_);
 	const int values_per_instance =
 		probability ? nr_class : weight_columns(nr_class, model_->param.solver_type);
-	// The longest instance bounds the row, whatever the model's width.
-	std::vector<feature_node> row(matrix.longest() + 2);
+	// One instance per column is read a column at a time into a row that
+	// the longest instance bounds, whatever the model's width; one per row
+	// is read into rows all at once.
+	std::vector<feature_node> row;
+	instance_rows rows;
+	if (col)
+		row.resize(matrix.longest_column() + 2);
+	else
+		matrix.read_rows(nr_feature, model_->bias, rows);
 	std::vector<double> values((size_t)nr_class);
 	array_ptr predicted(mxCreateDoubleMatrix(l, 1, mxREAL));
 	array_ptr scores(nlhs > 2 ? mxCreateDoubleMatrix(l, values_per_instance, mxREAL) : nullptr);
@@ -105,8 +104,9 @@ void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *m
 
 	int correct = 0;
 	for (mwIndex i = 0; i < l; i++) {
-		matrix.write_row(i, nr_feature, model_->bias, row.data());
-		const feature_node *x = row.data();
+		const feature_node *x = col ? row.data() : rows.x[i];
+		if (col)
+			matrix.write_column(i, nr_feature, model_->bias, row.data());
 		const int label = probability ? predict_probability(model_, x, values.data())
 		                              : predict_values(model_, x, values.data());
 		predicted_out[i] = label;

@@ -116,18 +116,15 @@ setenv('ASAN_OPTIONS', [sanitizer_options ':allocator_may_return_null=1']);
 setenv('ASAN_OPTIONS', sanitizer_options);
 expect_equal({status, output}, {0, "passed\n"}, 'failed allocation of the host');
 
-% A "transpose" of the user's, first on the path, that fails or answers
-% with anything but the transposed real sparse double matrix.  The "col"
-% layout needs no transposition.
+% The modules read the rows from the caller's matrix as it is stored: a
+% "transpose" of the user's, first on the path, that fails or answers with
+% anything else, changes nothing.
 warning('off', 'Octave:shadowed-function');
+[~, expected] = captured(@() scoremex(y, X, m), 3);
 transpositions = {
   'error("no transposition here");'
-  'r = full(builtin("transpose", x));'
   'r = x;'
-  'r = builtin("transpose", x) * 1i;'
-  'r = logical(builtin("transpose", x));'
   'r = 1;'
-  ''
 };
 for i = 1:rows(transpositions)
   folder = tempname();
@@ -137,9 +134,9 @@ for i = 1:rows(transpositions)
   fclose(file);
   addpath(folder);
   unwind_protect
-    expect_failure(@fitmex, {{y, X}, "Error: cannot transpose training instance matrix\n"}, 1);
-    expect_failure(@scoremex, {{y, X, m}, "Error: cannot transpose testing instance matrix\n"}, 3);
-    assert(isequal(fitmex(y, X', '-q', 'col'), m), transpositions{i});
+    assert(isequal(fitmex(y, X, '-q'), m), transpositions{i});
+    [~, out] = captured(@() scoremex(y, X, m), 3);
+    expect_equal(out, expected, transpositions{i});
   unwind_protect_cleanup
     rmpath(folder);
     confirm_recursive_rmdir(false, 'local');
