@@ -113,7 +113,7 @@ bool within_index_limits(mwSize features, mwSize instances)
 }
 
 const char index_limits_message[] =
-	"Error: instance matrix has more instances, features or non-zeros than 32-bit indices can hold\n";
+	"Error: instance matrix has more instances or features than 32-bit indices can hold\n";
 
 void print_exception(const std::exception &e)
 {

@@ -3,7 +3,7 @@
 y = [1; 2; 1; 2];
 X = sparse([1 0 1; 0 1 0; 1 1 0; 0 1 1]);
 usage = fitmex_usage();
-limits = "Error: instance matrix has more instances, features or non-zeros than 32-bit indices can hold\n";
+limits = "Error: instance matrix has more instances or features than 32-bit indices can hold\n";
 bad_label = "Error: labels must be finite and within the 32-bit integer range\n";
 
 expect_failure(@fitmex, {
