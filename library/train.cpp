@@ -68,8 +68,7 @@ std::vector<double> class_costs(const parameter &param, const std::vector<int> &
 	return cost;
 }
 
-// The problem's rows and labels in class order; the labels are rewritten
-// per sub-problem.
+// The problem's rows in class order; labels are written per sub-problem.
 struct sub_problem {
 	std::vector<int> y;
 	std::vector<feature_node *> x;
@@ -77,10 +76,8 @@ struct sub_problem {
 
 	sub_problem(const problem &whole, const std::vector<int> &perm) : y(whole.l), x(whole.l)
 	{
-		for (int i = 0; i < whole.l; i++) {
+		for (int i = 0; i < whole.l; i++)
 			x[i] = whole.x[perm[i]];
-			y[i] = whole.y[perm[i]];
-		}
 		prob = {whole.l, whole.n, y.data(), x.data(), whole.bias};
 	}
 
