@@ -1,0 +1,19 @@
+// The sparse text reader with a chunk size of the caller's choice, so
+// that tests can make lines straddle chunks; read_sparse_text reads in
+// chunks of sparse_text_chunk bytes.  A line longer than a chunk grows
+// the buffer to hold it.
+#ifndef SPARSE_TEXT_READER_H
+#define SPARSE_TEXT_READER_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sparse_text.h"
+
+constexpr size_t sparse_text_chunk = (size_t)1 << 20;
+
+int read_sparse_text_in_chunks(const char *file_name, int64_t begin, int64_t end, int nr_feature,
+                               sparse_text *text, char *message, size_t message_size,
+                               size_t chunk_bytes);
+
+#endif

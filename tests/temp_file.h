@@ -1,0 +1,38 @@
+// A file of its own in the test directory, for tests of file readers and
+// writers.
+#ifndef TESTS_TEMP_FILE_H
+#define TESTS_TEMP_FILE_H
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// A file name of its own in the test directory, removed at the end.
+struct temp_file {
+	std::string path;
+
+	temp_file()
+	{
+		static int counter = 0;
+		path = testing::TempDir() + "linear_test_" + std::to_string(getpid()) + "_" +
+		       std::to_string(counter++);
+	}
+	~temp_file() { std::remove(path.c_str()); }
+	temp_file(const temp_file &) = delete;
+	temp_file &operator=(const temp_file &) = delete;
+
+	void write(const std::string &text) const { std::ofstream(path, std::ios::binary) << text; }
+	std::string read() const
+	{
+		std::ostringstream text;
+		text << std::ifstream(path, std::ios::binary).rdbuf();
+		return text.str();
+	}
+};
+
+#endif
