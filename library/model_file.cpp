@@ -14,7 +14,11 @@
 // is used, and labels and weights are collected in growing vectors, so a
 // header that claims more than the file holds costs no more memory than
 // the file itself; the model record is allocated only once everything has
-// been read.
+// been read.  A file that is refused gets one message: what in it was
+// wrong, with the key or the weight's number; load_model prints only
+// the messages of an unknown solver type or key word.
+#include "model_file.h"
+
 #include <locale.h>
 
 #include <algorithm>
@@ -29,7 +33,6 @@
 #include <string>
 #include <vector>
 
-#include "model_ptr.h"
 #include "model_shape.h"
 #include "record_arrays.h"
 
@@ -108,8 +111,12 @@ public:
 				return true;
 			}
 		}
-		return !word.empty();
+		ended_ = word.empty();
+		return !ended_;
 	}
+
+	// Whether the last word asked for was not there: the file had ended.
+	bool ended() const { return ended_; }
 
 	template <class T> bool next_number(T &value)
 	{
@@ -144,6 +151,7 @@ private:
 	FILE *fp_;
 	std::string word_;
 	bool cut_ = false; // the last word was longer than max_word
+	bool ended_ = false;
 };
 
 // Makes the "C" locale the calling thread's own while it lives.
@@ -171,6 +179,25 @@ private:
 	locale_t previous_ = (locale_t)0;
 };
 
+// Why the words of a file are no model: what was wrong in them, or, for
+// an unknown name or key word, the message that load_model writes.
+struct refusal {
+	std::string what; // empty: nothing refused
+	bool unknown_word = false;
+
+	explicit operator bool() const { return !what.empty(); }
+};
+
+refusal malformed(std::string what) { return {std::move(what), false}; }
+
+const char ends_early[] = "the file ends before the weights";
+
+// A value that is missing because the file ended, or one that is refused.
+refusal missing_or(const word_reader &in, const char *refused)
+{
+	return malformed(in.ended() ? ends_early : refused);
+}
+
 // What the keys before "w" have set so far.
 struct header {
 	std::optional<int> solver_type;
@@ -180,72 +207,85 @@ struct header {
 	std::optional<std::vector<int>> label;
 };
 
-bool read_solver_type(word_reader &in, header &h)
+refusal read_solver_type(word_reader &in, header &h)
 {
 	std::string name;
 	if (!in.next(name))
-		return false;
+		return malformed(ends_early);
 	for (int type = 0; solver_type_table[type]; type++)
 		if (name == solver_type_table[type]) {
 			h.solver_type = type;
-			return true;
+			return {};
 		}
-	fprintf(stderr, "unknown solver type.\n");
-	return false;
+	return {"unknown solver type.\n", true};
 }
 
-bool read_count(word_reader &in, std::optional<int> &count)
+refusal read_count(word_reader &in, std::optional<int> &count, const char *refused)
 {
 	int value;
 	if (!in.next_number(value) || value < 0)
-		return false;
+		return missing_or(in, refused);
 	count = value;
-	return true;
+	return {};
+}
+
+refusal read_bias(word_reader &in, header &h)
+{
+	double value;
+	if (!in.next_number(value))
+		return missing_or(in, "bias is not a number");
+	h.bias = value;
+	return {};
 }
 
 // The labels need the number of classes, so "nr_class" must come first.
-bool read_labels(word_reader &in, header &h)
+refusal read_labels(word_reader &in, header &h)
 {
 	if (!h.nr_class)
-		return false;
+		return malformed("label comes before nr_class");
 	std::vector<int> label;
 	for (int k = 0; k < *h.nr_class; k++) {
 		int value;
 		if (!in.next_number(value))
-			return false;
+			return missing_or(in, "a label is not a 32-bit integer");
 		label.push_back(value);
 	}
 	h.label = std::move(label);
-	return true;
+	return {};
 }
 
-bool read_field(word_reader &in, const std::string &key, header &h)
+refusal read_field(word_reader &in, const std::string &key, header &h)
 {
 	if (key == "solver_type")
 		return read_solver_type(in, h);
 	if (key == "nr_class")
-		return read_count(in, h.nr_class);
+		return read_count(in, h.nr_class, "nr_class is not a 32-bit integer >= 0");
 	if (key == "nr_feature")
-		return read_count(in, h.nr_feature);
-	if (key == "bias") {
-		double value;
-		if (!in.next_number(value))
-			return false;
-		h.bias = value;
-		return true;
-	}
+		return read_count(in, h.nr_feature, "nr_feature is not a 32-bit integer >= 0");
+	if (key == "bias")
+		return read_bias(in, h);
 	if (key == "label")
 		return read_labels(in, h);
-	fprintf(stderr, "unknown text in model file: [%s]\n", key.c_str());
-	return false;
+	return {"unknown text in model file: [" + key + "]\n", true};
 }
 
-// Every key is present and a later "nr_class" has not changed the number
+// Every key is present, and a later "nr_class" has not changed the number
 // of classes that the labels were read for.
-bool complete(const header &h)
+refusal check_complete(const header &h)
 {
-	return h.solver_type && h.nr_class && h.nr_feature && h.bias && h.label &&
-	       h.label->size() == (size_t)*h.nr_class;
+	if (!h.solver_type)
+		return malformed("solver_type is missing before w");
+	if (!h.nr_class)
+		return malformed("nr_class is missing before w");
+	if (!h.label)
+		return malformed("label is missing before w");
+	if (!h.nr_feature)
+		return malformed("nr_feature is missing before w");
+	if (!h.bias)
+		return malformed("bias is missing before w");
+	if (h.label->size() != (size_t)*h.nr_class)
+		return malformed("nr_class was changed after label");
+	return {};
 }
 
 template <class T> T *malloc_copy(const std::vector<T> &values)
@@ -255,7 +295,7 @@ template <class T> T *malloc_copy(const std::vector<T> &values)
 	return copy;
 }
 
-model *new_model(const header &h, const std::vector<double> &w)
+model_ptr new_model(const header &h, const std::vector<double> &w)
 {
 	model_ptr m(new_empty_model());
 	m->param.solver_type = *h.solver_type;
@@ -264,82 +304,130 @@ model *new_model(const header &h, const std::vector<double> &w)
 	m->bias = *h.bias;
 	m->label = malloc_copy(*h.label);
 	m->w = malloc_copy(w);
-	return m.release();
+	return m;
+}
+
+std::string formatted(const char *format, size_t a, size_t b)
+{
+	char text[100];
+	snprintf(text, sizeof text, format, a, b);
+	return text;
 }
 
 // Reads the weights that the header calls for.  The bias row must still
 // be counted in an int, as everything that indexes the weights counts rows
 // in int.
-std::optional<std::vector<double>> read_weights(word_reader &in, const header &h)
+refusal read_weights(word_reader &in, const header &h, std::vector<double> &w)
 {
 	if (*h.bias >= 0 && *h.nr_feature == INT_MAX)
-		return std::nullopt;
+		return malformed("nr_feature leaves no 32-bit number for the bias row");
 	const size_t count = weight_count(*h.nr_feature, *h.bias, *h.nr_class, *h.solver_type);
-	std::vector<double> w;
 	for (size_t i = 0; i < count; i++) {
 		double value;
 		if (!in.next_number(value))
-			return std::nullopt;
+			return malformed(
+				formatted(in.ended() ? "the file ends after %zu of %zu weights"
+			                             : "weight %zu of %zu is not a number",
+			                  in.ended() ? i : i + 1, count));
 		w.push_back(value);
 	}
-	return w;
+	return {};
 }
 
 // Reads keys up to and including the weights; the file stays open.
-model *read_model(FILE *fp)
+model_ptr read_model(FILE *fp, refusal &refused)
 {
-	const c_locale_scope c_locale;
-	if (!c_locale)
-		return nullptr;
 	word_reader in(fp);
 	header h;
 	std::string key;
 	while (in.next(key) && key != "w")
-		if (!read_field(in, key, h))
+		if ((refused = read_field(in, key, h)))
 			return nullptr;
 	// key is empty when the file ended before the weights.
-	if (key != "w" || !complete(h))
+	if (key != "w") {
+		refused = malformed(ends_early);
 		return nullptr;
-	const auto w = read_weights(in, h);
-	if (!w || ferror(fp))
+	}
+	if ((refused = check_complete(h)))
 		return nullptr;
-	return new_model(h, *w);
+	std::vector<double> w;
+	if ((refused = read_weights(in, h, w)))
+		return nullptr;
+	return new_model(h, w);
+}
+
+model_file_fault fault_of(const std::string &file_name, const char *what)
+{
+	return {"Error: " + std::string(what) + " model file " + file_name + "\n"};
 }
 
 } // namespace
 
-int save_model(const char *model_file_name, const model *model_)
+model_file_fault write_model_file(const char *file_name, const model &m)
 {
 	// The name is looked up by number; a model of no known type has none.
-	if (!known_solver_type(model_->param.solver_type))
-		return -1;
-	FILE *fp = fopen(model_file_name, "w");
+	if (!known_solver_type(m.param.solver_type))
+		return {"Error: can't save model file " + std::string(file_name) +
+		        ": solver type " + std::to_string(m.param.solver_type) + " has no name\n"};
+	FILE *fp = fopen(file_name, "w");
 	if (!fp)
-		return -1;
-	write_header(fp, *model_);
-	write_weights(fp, *model_);
+		return {"Error: can't open model file " + std::string(file_name) +
+		        " for writing\n"};
+	write_header(fp, m);
+	write_weights(fp, m);
 	const bool output_error = ferror(fp) != 0;
 	if (fclose(fp) != 0 || output_error)
+		return fault_of(file_name, "can't write");
+	return {};
+}
+
+model_ptr read_model_file(const char *file_name, model_file_fault &fault)
+{
+	fault = {};
+	file_ptr fp(fopen(file_name, "r"));
+	if (!fp) {
+		fault = fault_of(file_name, "can't open");
+		return nullptr;
+	}
+	const c_locale_scope c_locale;
+	if (!c_locale) {
+		fault = fault_of(file_name, "no \"C\" locale to read the numbers of");
+		return nullptr;
+	}
+	refusal refused;
+	model_ptr m = read_model(fp.get(), refused);
+	// A read error ends the words like the end of the file; it is the
+	// stream's fault, not the file's.
+	if (ferror(fp.get()) || (m && fclose(fp.release()) != 0))
+		fault = fault_of(file_name, "can't read");
+	else if (refused.unknown_word)
+		fault = {refused.what, true};
+	else if (refused)
+		fault = {"Error: model file " + std::string(file_name) + ": " + refused.what +
+		         "\n"};
+	if (fault)
+		return nullptr;
+	return m;
+}
+
+int save_model(const char *model_file_name, const model *model_)
+{
+	try {
+		return write_model_file(model_file_name, *model_) ? -1 : 0;
+	} catch (const std::bad_alloc &) { // no memory left for the fault's message
 		return -1;
-	return 0;
+	}
 }
 
 model *load_model(const char *model_file_name)
 {
-	file_ptr fp(fopen(model_file_name, "r"));
-	if (!fp)
-		return nullptr;
-	model *m;
 	try {
-		m = read_model(fp.get());
+		model_file_fault fault;
+		model_ptr m = read_model_file(model_file_name, fault);
+		if (fault.reported_by_load_model)
+			fputs(fault.message.c_str(), stderr);
+		return m.release();
 	} catch (const std::bad_alloc &) { // a file too large for the memory left
 		return nullptr;
 	}
-	if (!m)
-		return nullptr;
-	if (fclose(fp.release()) != 0) {
-		free_and_destroy_model(&m);
-		return nullptr;
-	}
-	return m;
 }

@@ -238,10 +238,8 @@ void train_or_validate(mxArray *plhs[], int nrhs, const mxArray *prhs[])
 		return;
 	}
 	const model_ptr model_(train(&problem.prob, &param));
-	if (const char *message = model_to_matlab_structure(plhs, model_.get())) {
-		mexPrintf("Error: can't convert quelmar model to matrix structure: %s\n", message);
+	if (!write_model_structure(plhs, model_.get()))
 		fake_answer(plhs);
-	}
 }
 
 } // namespace

@@ -186,3 +186,21 @@ const char *matlab_matrix_to_model(model *model_, const mxArray *matlab_struct)
 			return error;
 	return nullptr;
 }
+
+bool write_model_structure(mxArray *plhs[], const model *model_)
+{
+	if (const char *message = model_to_matlab_structure(plhs, model_)) {
+		mexPrintf("Error: can't convert quelmar model to matrix structure: %s\n", message);
+		return false;
+	}
+	return true;
+}
+
+bool read_model_structure(model *model_, const mxArray *matlab_struct)
+{
+	if (const char *message = matlab_matrix_to_model(model_, matlab_struct)) {
+		mexPrintf("Error: can't read model: %s\n", message);
+		return false;
+	}
+	return true;
+}

@@ -17,4 +17,9 @@ const char *model_to_matlab_structure(mxArray *plhs[], const model *model_);
 // then still be released with free_and_destroy_model.
 const char *matlab_matrix_to_model(model *model_, const mxArray *matlab_struct);
 
+// The two conversions for the entries: on failure each prints one message
+// with the conversion's own and returns false.
+bool write_model_structure(mxArray *plhs[], const model *model_);
+bool read_model_structure(model *model_, const mxArray *matlab_struct);
+
 #endif

@@ -1,12 +1,12 @@
-% MAKE  Builds fitmex and scoremex in this directory with the mex command
-% of MATLAB (fitmex.mexa64, scoremex.mexa64) or GNU Octave (fitmex.mex,
-% scoremex.mex).  Run it from any directory:  >> run('path/to/matlab/make')
+% MAKE  Builds fitmex, scoremex, savemodel and loadmodel in this directory
+% with the mex command of MATLAB (fitmex.mexa64, ...) or GNU Octave
+% (fitmex.mex, ...).  Run it from any directory:  >> run('path/to/matlab/make')
 % Each module gets its own copy of the library and exports only
 % mexFunction and mexVersion.
 function make()
   here = fileparts(mfilename('fullpath'));
   library = fullfile(here, '..', 'library');
-  modules = {'fitmex', 'scoremex'};
+  modules = {'fitmex', 'scoremex', 'savemodel', 'loadmodel'};
   % Every module compiles all the sources of these folders but the
   % modules' own entries.
   folders = {here, library, fullfile(library, 'solvers')};

@@ -39,6 +39,12 @@ bool read_text(const mxArray *array, std::string &text)
 	return true;
 }
 
+bool read_file_name(const mxArray *array, std::string &name)
+{
+	return mxIsChar(array) && mxGetM(array) == 1 && read_text(array, name) &&
+	       name.size() == mxGetN(array);
+}
+
 bool walk_options(const std::string &text, std::string_view flags, const option_action &act)
 {
 	const std::vector<std::string> tokens = split_tokens(text);

@@ -24,6 +24,10 @@ using array_ptr = std::unique_ptr<mxArray, array_release>;
 // is not text.
 bool read_text(const mxArray *array, std::string &text);
 
+// Reads a file name: a row of characters that holds no null character,
+// which would silently end the name early; false for any other argument.
+bool read_file_name(const mxArray *array, std::string &name);
+
 // Walks the options at the start of text, tokens being the runs of
 // characters between spaces.  A token that begins with '-' names an
 // option by its second character; unless that character is one of flags,

@@ -162,8 +162,7 @@ void predict_all(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 	}
 
 	const model_ptr model_(new_empty_model());
-	if (const char *error = matlab_matrix_to_model(model_.get(), prhs[2])) {
-		mexPrintf("Error: can't read model: %s\n", error);
+	if (!read_model_structure(model_.get(), prhs[2])) {
 		fake_answer(nlhs, plhs);
 		return;
 	}

@@ -12,6 +12,7 @@
 
 #include "comma_locale.h"
 #include "fixtures.h"
+#include "model_file.h"
 #include "model_ptr.h"
 #include "temp_file.h"
 
@@ -52,6 +53,20 @@ model_ptr load_text(const std::string &text)
 	const temp_file file;
 	file.write(text);
 	return model_ptr(load_model(file.path.c_str()));
+}
+
+// The fault that read_model_file gives for text, the name of its file
+// written as FILE.
+model_file_fault read_fault(const std::string &text)
+{
+	const temp_file file;
+	file.write(text);
+	model_file_fault fault;
+	EXPECT_EQ(read_model_file(file.path.c_str(), fault), nullptr) << text;
+	const size_t at = fault.message.find(file.path);
+	if (at != std::string::npos)
+		fault.message.replace(at, file.path.size(), "FILE");
+	return fault;
 }
 
 // Weights are compared up to the rounding to 16 significant digits.
@@ -218,6 +233,11 @@ TEST(LoadModel, ReportsUnknownWordsAndSolverTypes)
 		const model_ptr m = load_text(c.text);
 		EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
 		EXPECT_EQ(m, nullptr) << c.text;
+		testing::internal::CaptureStderr();
+		const model_file_fault fault = read_fault(c.text);
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.text;
+		EXPECT_EQ(fault.message, c.message);
+		EXPECT_TRUE(fault.reported_by_load_model) << c.text;
 	}
 }
 
@@ -240,50 +260,71 @@ std::string header_with(const std::string &counts, int nr_labels, const std::str
 }
 
 // Files that save_model never writes fail quietly, with nothing leaked
-// (the sanitizer build checks that) and nothing huge allocated.
+// (the sanitizer build checks that) and nothing huge allocated; the hosts'
+// reader names what was wrong.
 TEST(LoadModel, RejectsMalformedFiles)
 {
 	const std::string example = example_text;
+	const char *const ends = "the file ends before the weights";
+	const char *const bad_label = "a label is not a 32-bit integer";
+	const char *const bad_nr_class = "nr_class is not a 32-bit integer >= 0";
+	const char *const bad_nr_feature = "nr_feature is not a 32-bit integer >= 0";
 	struct {
 		const char *what;
 		std::string text;
+		std::string message;
 	} const cases[] = {
-		{"empty file", ""},
-		{"ends before w", example.substr(0, example.find("w\n"))},
-		{"ends inside the weights", example.substr(0, example.rfind("1 \n"))},
-		{"no solver_type", example_with(0, "")},
-		{"no nr_class", example_with(1, "")},
-		{"no label", example_with(2, "")},
-		{"no nr_feature", example_with(3, "")},
-		{"no bias", example_with(4, "")},
-		{"solver_type without a name", "solver_type"},
-		{"label before nr_class", example_with(1, "label 1 -1") + "nr_class 2\n"},
-		{"nr_class changed after label", example_with(3, "nr_class 1 nr_feature 3")},
-		{"too few labels", example_with(2, "label 1")},
-		{"label not a number", example_with(2, "label 1 x")},
-		{"label not an integer", example_with(2, "label 1 -1.5")},
-		{"nr_class not a number", example_with(1, "nr_class two")},
-		{"nr_feature not an integer", example_with(3, "nr_feature 3.0")},
-		{"bias with a decimal comma", example_with(4, "bias 0,5")},
-		{"weight with a decimal comma", example_with(6, "0,5")},
-		{"garbage glued to a weight", example_with(7, "-0.25x")},
-		{"garbage among the weights", example_with(7, "-0.25 x")},
-		{"weight longer than a word", example_with(8, "1." + std::string(90, '0'))},
-		{"negative nr_class", example_with(1, "nr_class -1")},
-		{"negative nr_feature", example_with(3, "nr_feature -3")},
-		{"nr_feature beyond int", example_with(3, "nr_feature 1000000000000")},
+		{"empty file", "", ends},
+		{"ends before w", example.substr(0, example.find("w\n")), ends},
+		{"ends inside the weights", example.substr(0, example.rfind("1 \n")),
+	         "the file ends after 2 of 3 weights"},
+		{"no solver_type", example_with(0, ""), "solver_type is missing before w"},
+		{"no nr_class", example_with(1, ""), "label comes before nr_class"},
+		{"no label", example_with(2, ""), "label is missing before w"},
+		{"no nr_feature", example_with(3, ""), "nr_feature is missing before w"},
+		{"no bias", example_with(4, ""), "bias is missing before w"},
+		{"solver_type without a name", "solver_type", ends},
+		{"label before nr_class", example_with(1, "label 1 -1") + "nr_class 2\n",
+	         "label comes before nr_class"},
+		{"nr_class changed after label", example_with(3, "nr_class 1 nr_feature 3"),
+	         "nr_class was changed after label"},
+		{"too few labels", example_with(2, "label 1"), bad_label},
+		{"label not a number", example_with(2, "label 1 x"), bad_label},
+		{"label not an integer", example_with(2, "label 1 -1.5"), bad_label},
+		{"labels cut by the end", "nr_class 3 label 1 2", ends},
+		{"nr_class not a number", example_with(1, "nr_class two"), bad_nr_class},
+		{"nr_feature not an integer", example_with(3, "nr_feature 3.0"), bad_nr_feature},
+		{"bias with a decimal comma", example_with(4, "bias 0,5"), "bias is not a number"},
+		{"bias cut by the end", "bias", ends},
+		{"weight with a decimal comma", example_with(6, "0,5"),
+	         "weight 1 of 3 is not a number"},
+		{"garbage glued to a weight", example_with(7, "-0.25x"),
+	         "weight 2 of 3 is not a number"},
+		{"garbage among the weights", example_with(7, "-0.25 x"),
+	         "weight 3 of 3 is not a number"},
+		{"weight longer than a word", example_with(8, "1." + std::string(90, '0')),
+	         "weight 3 of 3 is not a number"},
+		{"negative nr_class", example_with(1, "nr_class -1"), bad_nr_class},
+		{"negative nr_feature", example_with(3, "nr_feature -3"), bad_nr_feature},
+		{"nr_feature beyond int", example_with(3, "nr_feature 1000000000000"),
+	         bad_nr_feature},
 		{"weight rows beyond int",
-	         header_with("nr_class 1 nr_feature 2147483647 bias 1", 1, "1")},
+	         header_with("nr_class 1 nr_feature 2147483647 bias 1", 1, "1"),
+	         "nr_feature leaves no 32-bit number for the bias row"},
 		{"17 TB of weights claimed",
-	         header_with("nr_class 1000 nr_feature 2147483646 bias 0", 1000, "1 2")},
+	         header_with("nr_class 1000 nr_feature 2147483646 bias 0", 1000, "1 2"),
+	         "the file ends after 2 of 2147483647000 weights"},
 		{"more labels claimed than given",
-	         header_with("nr_class 2147483647 nr_feature 1 bias 1", 3, "")},
+	         header_with("nr_class 2147483647 nr_feature 1 bias 1", 3, ""), bad_label},
 	};
 	for (const auto &c : cases) {
 		testing::internal::CaptureStderr();
 		const model_ptr m = load_text(c.text);
 		EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
 		EXPECT_EQ(m, nullptr) << c.what;
+		const model_file_fault fault = read_fault(c.text);
+		EXPECT_EQ(fault.message, "Error: model file FILE: " + c.message + "\n") << c.what;
+		EXPECT_FALSE(fault.reported_by_load_model) << c.what;
 	}
 }
 
@@ -304,6 +345,38 @@ TEST(ModelFile, FailuresToOpenWriteOrNameAreReported)
 		EXPECT_EQ(save_model(file.path.c_str(), &m), -1) << type;
 		EXPECT_FALSE(std::filesystem::exists(file.path)) << type;
 	}
+}
+
+// The hosts' messages for the same failures name the file.
+TEST(ModelFile, FaultsOfHostsNameTheFile)
+{
+	model_values values = example_model();
+	model m = values.view();
+	const std::string missing_dir = testing::TempDir() + "no_such_directory/model";
+	EXPECT_EQ(write_model_file(missing_dir.c_str(), m).message,
+	          "Error: can't open model file " + missing_dir + " for writing\n");
+	model_file_fault fault;
+	EXPECT_EQ(read_model_file(missing_dir.c_str(), fault), nullptr);
+	EXPECT_EQ(fault.message, "Error: can't open model file " + missing_dir + "\n");
+	EXPECT_FALSE(fault.reported_by_load_model);
+	// A directory opens for reading, but reading it fails.
+	EXPECT_EQ(read_model_file(testing::TempDir().c_str(), fault), nullptr);
+	EXPECT_EQ(fault.message, "Error: can't read model file " + testing::TempDir() + "\n");
+	if (std::filesystem::exists("/dev/full")) {
+		EXPECT_EQ(write_model_file("/dev/full", m).message,
+		          "Error: can't write model file /dev/full\n");
+	}
+	m.param.solver_type = 7;
+	const temp_file file;
+	EXPECT_EQ(write_model_file(file.path.c_str(), m).message,
+	          "Error: can't save model file " + file.path + ": solver type 7 has no name\n");
+
+	m.param.solver_type = L2R_L2LOSS_SVC_DUAL;
+	EXPECT_FALSE(write_model_file(file.path.c_str(), m));
+	EXPECT_EQ(file.read(), example_text);
+	const model_ptr loaded = read_model_file(file.path.c_str(), fault);
+	EXPECT_FALSE(fault);
+	expect_model(loaded.get(), values);
 }
 
 TEST_F(CommaLocale, WritesAndReadsDecimalPoints)
