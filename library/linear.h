@@ -76,9 +76,38 @@ extern const char *solver_type_table[];
  * print_string_stdout); every progress report goes through it. */
 extern void (*vordane_print_string)(const char *);
 
+/* train and cross_validation draw their random visiting orders and folds
+ * from the C library's rand. */
 struct model *train(const struct problem *prob, const struct parameter *param);
 void cross_validation(const struct problem *prob, const struct parameter *param, int nr_fold,
                       int *target);
+
+/* The same work, drawing from the library's own generator seeded with
+ * seed instead, so that the caller's rand state is left alone.  On the
+ * GNU C library the generator gives the numbers rand gives after
+ * srand(seed), so the results are those of srand(seed) followed by train
+ * or cross_validation. */
+struct model *train_seeded(const struct problem *prob, const struct parameter *param,
+                           unsigned seed);
+void cross_validation_seeded(const struct problem *prob, const struct parameter *param,
+                             int nr_fold, unsigned seed, int *target);
+
+/* The parallel engine, on nr_thread threads (the calling thread among
+ * them; fewer than 1 counts as 1) that are joined before the call returns.
+ * The classes of one-against-the-rest, the folds of cross-validation and
+ * the sums of the trust-region types run side by side; every class and
+ * fold draws from a generator of its own, seeded by a fixed rule from seed
+ * and its position, and the sums are formed in blocks fixed by the data.
+ * So the results are the same, bit for bit, for every nr_thread.  They may
+ * differ from the entries above where those depend on the order of work
+ * (the visiting orders of types 1, 3, 4, 5 and 6, and summation order at
+ * rounding level), and reach the same optimum within the tolerance.  The
+ * progress text is printed from the calling thread, task after task, and
+ * is the same for every nr_thread. */
+struct model *train_parallel(const struct problem *prob, const struct parameter *param,
+                             unsigned seed, int nr_thread);
+void cross_validation_parallel(const struct problem *prob, const struct parameter *param,
+                               int nr_fold, unsigned seed, int nr_thread, int *target);
 
 int predict_values(const struct model *model_, const struct feature_node *x, double *dec_values);
 int predict(const struct model *model_, const struct feature_node *x);

@@ -1,18 +1,19 @@
 // The one random order of the library: every solver's visiting order and
-// the folds of cross-validation come from the standard rand, so that a
-// seed fixes every result.
+// the folds of cross-validation are shuffled by it, from a random source
+// that a seed fixes.
 #ifndef RANDOM_ORDER_H
 #define RANDOM_ORDER_H
 
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
-// Fisher-Yates shuffle of order[0..count), one rand draw per position.
-inline void shuffle_prefix(std::vector<int> &order, int count)
+#include "engine/random_source.h"
+
+// Fisher-Yates shuffle of order[0..count), one draw per position.
+inline void shuffle_prefix(std::vector<int> &order, int count, random_source &random)
 {
 	for (int i = 0; i < count; i++) {
-		const int j = i + rand() % (count - i);
+		const int j = i + random.next() % (count - i);
 		std::swap(order[i], order[j]);
 	}
 }

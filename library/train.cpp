@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/engine.h"
 #include "model_ptr.h"
 #include "record_arrays.h"
 #include "solvers/solvers.h"
@@ -68,41 +69,51 @@ std::vector<double> class_costs(const parameter &param, const std::vector<int> &
 	return cost;
 }
 
-// The problem's rows in class order; labels are written per sub-problem.
-struct sub_problem {
+// The problem in class order, read by every class's task: the rows, the
+// labels (kept only for the column problem's copy), the column problem of
+// the L1-regularized types and the blocks of the trust-region sums.
+struct class_ordered {
 	std::vector<int> y;
 	std::vector<feature_node *> x;
 	problem prob;
+	std::unique_ptr<const column_problem> columns;
+	std::vector<int> starts;
 
-	sub_problem(const problem &whole, const std::vector<int> &perm) : y(whole.l), x(whole.l)
+	class_ordered(const problem &whole, const std::vector<int> &perm, const parameter &param,
+	              bool parallel)
+		: y(whole.l), x(whole.l)
 	{
-		for (int i = 0; i < whole.l; i++)
+		for (int i = 0; i < whole.l; i++) {
+			y[i] = whole.y[perm[i]];
 			x[i] = whole.x[perm[i]];
+		}
 		prob = {whole.l, whole.n, y.data(), x.data(), whole.bias};
-	}
-
-	// Labels positions [begin, end) with in_label and all others with out_label.
-	void label_range(int begin, int end, int in_label, int out_label)
-	{
-		for (int i = 0; i < prob.l; i++)
-			y[i] = i >= begin && i < end ? in_label : out_label;
+		const int type = param.solver_type;
+		if (type == L1R_L2LOSS_SVC || type == L1R_LR)
+			columns = std::make_unique<const column_problem>(prob);
+		if (type == L2R_LR || type == L2R_L2LOSS_SVC)
+			starts = block_starts(prob, parallel);
 	}
 };
 
-// The column problem of the rows in class order for the L1-regularized
-// types, built once per training call and read by every class's solver;
-// null for the other types, which read the rows.
-std::unique_ptr<const column_problem> columns_of(const problem &rows, const parameter &param)
-{
-	if (param.solver_type != L1R_L2LOSS_SVC && param.solver_type != L1R_LR)
-		return nullptr;
-	return std::make_unique<const column_problem>(rows);
-}
+// The rows of the class-ordered problem with labels of their own, +1 at
+// positions [begin, end) and -1 elsewhere: one class against the rest.
+struct two_class_problem {
+	std::vector<int> y;
+	problem prob;
 
-// Trains the two-class problem labelled +1/-1 into prob->n weights of w;
-// cols holds the same instances by feature, for the L1-regularized types.
-void train_one(const problem *prob, const problem *cols, const parameter *param, double *w,
-               double cost_pos, double cost_neg, const solver_entries &solvers)
+	two_class_problem(const problem &rows, int begin, int end) : y(rows.l)
+	{
+		for (int i = 0; i < rows.l; i++)
+			y[i] = i >= begin && i < end ? +1 : -1;
+		prob = {rows.l, rows.n, y.data(), rows.x, rows.bias};
+	}
+};
+
+// Trains the two-class problem labelled +1/-1 into prob->n weights of w.
+void train_one(const problem *prob, const class_ordered &data, const parameter *param, double *w,
+               double cost_pos, double cost_neg, const solver_entries &solvers,
+               task_context &task)
 {
 	int pos = 0;
 	for (int i = 0; i < prob->l; i++)
@@ -112,27 +123,28 @@ void train_one(const problem *prob, const problem *cols, const parameter *param,
 	// The primal solvers stop on a gradient norm relative to its start,
 	// scaled by the share of the smaller class.
 	const double primal_tol = param->eps * (double)std::min(pos, neg) / (double)prob->l;
+	const problem *cols = data.columns ? &data.columns->prob : nullptr;
 
 	switch (param->solver_type) {
 	case L2R_LR: {
-		l2r_lr_fun objective(prob, cost_pos, cost_neg);
-		solvers.l2r_primal(objective, primal_tol, primal_max_iter, vordane_print_string, w);
+		l2r_lr_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool);
+		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w);
 		break;
 	}
 	case L2R_L2LOSS_SVC: {
-		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg);
-		solvers.l2r_primal(objective, primal_tol, primal_max_iter, vordane_print_string, w);
+		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool);
+		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w);
 		break;
 	}
 	case L2R_L2LOSS_SVC_DUAL:
 	case L2R_L1LOSS_SVC_DUAL:
-		solvers.l2r_l1l2_svc(prob, w, param->eps, cost_pos, cost_neg, param->solver_type);
+		solvers.l2r_l1l2_svc(prob, w, param->eps, cost_pos, cost_neg, param->solver_type, task);
 		break;
 	case L1R_L2LOSS_SVC:
-		solvers.l1r_l2_svc(cols, prob->y, w, primal_tol, cost_pos, cost_neg);
+		solvers.l1r_l2_svc(cols, prob->y, w, primal_tol, cost_pos, cost_neg, task);
 		break;
 	case L1R_LR:
-		solvers.l1r_lr(cols, prob->y, w, primal_tol, cost_pos, cost_neg);
+		solvers.l1r_lr(cols, prob->y, w, primal_tol, cost_pos, cost_neg, task);
 		break;
 	default:
 		fprintf(stderr, "Error: unknown solver_type\n");
@@ -141,33 +153,46 @@ void train_one(const problem *prob, const problem *cols, const parameter *param,
 }
 
 // One column per class, trained all at once.
-void train_crammer_singer(sub_problem &sub, const class_groups &g, const std::vector<double> &cost,
-                          const parameter &param, const solver_entries &solvers, model &m)
+void train_crammer_singer(const class_ordered &data, const class_groups &g,
+                          const std::vector<double> &cost, const parameter &param,
+                          const solver_entries &solvers, const engine &e, model &m)
 {
 	const size_t nr_class = g.label.size();
-	m.w = malloc_array<double>((size_t)sub.prob.n * nr_class);
+	m.w = malloc_array<double>((size_t)data.prob.n * nr_class);
+	std::vector<int> class_of(data.prob.l);
 	for (size_t k = 0; k < nr_class; k++)
 		for (int i = g.start[k]; i < g.start[k] + g.count[k]; i++)
-			sub.y[i] = (int)k;
-	solvers.mcsvm_cs(&sub.prob, (int)nr_class, cost.data(), param.eps, mcsvm_max_iter, m.w);
+			class_of[i] = (int)k;
+	const problem prob = {data.prob.l, data.prob.n, class_of.data(), data.prob.x, data.prob.bias};
+	e.run_tasks(1, [&](int, task_context &task) {
+		solvers.mcsvm_cs(&prob, (int)nr_class, cost.data(), param.eps, mcsvm_max_iter, m.w,
+		                 task);
+	});
 }
 
 // Column k from the sub-problem in which class k stands against the rest;
-// the rest share the plain C, whatever their own class weights.
-void train_one_vs_rest(sub_problem &sub, const problem *cols, const class_groups &g,
+// the rest share the plain C, whatever their own class weights.  A
+// two-class problem is the first class against the second, in one column.
+void train_one_vs_rest(const class_ordered &data, const class_groups &g,
                        const std::vector<double> &cost, const parameter &param,
-                       const solver_entries &solvers, model &m)
+                       const solver_entries &solvers, const engine &e, model &m)
 {
 	const size_t nr_class = g.label.size();
-	const size_t n = (size_t)sub.prob.n;
-	m.w = malloc_array<double>(n * nr_class);
-	std::vector<double> scratch(n);
-	for (size_t k = 0; k < nr_class; k++) {
-		sub.label_range(g.start[k], g.start[k] + g.count[k], +1, -1);
-		train_one(&sub.prob, cols, &param, scratch.data(), cost[k], param.C, solvers);
+	const size_t n = (size_t)data.prob.n;
+	const size_t columns = nr_class == 2 ? 1 : nr_class;
+	m.w = malloc_array<double>(n * columns);
+	e.run_tasks((int)columns, [&](int k, task_context &task) {
+		const two_class_problem sub(data.prob, g.start[k], g.start[k] + g.count[k]);
+		const double cost_rest = nr_class == 2 ? cost[1] : param.C;
+		if (columns == 1) {
+			train_one(&sub.prob, data, &param, m.w, cost[0], cost_rest, solvers, task);
+			return;
+		}
+		std::vector<double> w(n);
+		train_one(&sub.prob, data, &param, w.data(), cost[k], cost_rest, solvers, task);
 		for (size_t j = 0; j < n; j++)
-			m.w[j * nr_class + k] = scratch[j];
-	}
+			m.w[j * nr_class + k] = w[j];
+	});
 }
 
 } // namespace
@@ -176,7 +201,7 @@ const solver_entries library_solvers = {solve_l2r_primal, solve_l2r_l1l2_svc, so
                                         solve_l1r_l2_svc, solve_l1r_lr};
 
 model *train_with_solvers(const problem *prob, const parameter *param,
-                          const solver_entries &solvers)
+                          const solver_entries &solvers, const engine &e)
 {
 	model_ptr owner(new_empty_model());
 	model *m = owner.get();
@@ -191,23 +216,31 @@ model *train_with_solvers(const problem *prob, const parameter *param,
 	std::copy(g.label.begin(), g.label.end(), m->label);
 
 	const std::vector<double> cost = class_costs(*param, g.label);
-	sub_problem sub(*prob, g.perm);
-	const std::unique_ptr<const column_problem> columns = columns_of(sub.prob, *param);
-	const problem *cols = columns ? &columns->prob : nullptr;
-
-	if (param->solver_type == MCSVM_CS) {
-		train_crammer_singer(sub, g, cost, *param, solvers, *m);
-	} else if (nr_class == 2) {
-		m->w = malloc_array<double>((size_t)prob->n);
-		sub.label_range(0, g.count[0], +1, -1);
-		train_one(&sub.prob, cols, param, m->w, cost[0], cost[1], solvers);
-	} else {
-		train_one_vs_rest(sub, cols, g, cost, *param, solvers, *m);
-	}
+	const class_ordered data(*prob, g.perm, *param, e.pool() != nullptr);
+	if (param->solver_type == MCSVM_CS)
+		train_crammer_singer(data, g, cost, *param, solvers, e, *m);
+	else
+		train_one_vs_rest(data, g, cost, *param, solvers, e, *m);
 	return owner.release();
 }
 
 model *train(const problem *prob, const parameter *param)
 {
-	return train_with_solvers(prob, param, library_solvers);
+	random_source random = random_source::process_rand();
+	report out(vordane_print_string);
+	return train_with_solvers(prob, param, library_solvers, engine::serial(random, out));
+}
+
+model *train_seeded(const problem *prob, const parameter *param, unsigned seed)
+{
+	random_source random(seed);
+	report out(vordane_print_string);
+	return train_with_solvers(prob, param, library_solvers, engine::serial(random, out));
+}
+
+model *train_parallel(const problem *prob, const parameter *param, unsigned seed, int nr_thread)
+{
+	thread_pool pool(nr_thread);
+	report out(vordane_print_string);
+	return train_with_solvers(prob, param, library_solvers, engine::parallel(pool, seed, out));
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "fixtures.h"
+#include "serial_task.h"
 #include "solvers/solvers.h"
 
 namespace {
@@ -21,7 +22,8 @@ dual_run solve(const problem &prob, int type, double eps, double cost_pos, doubl
 	dual_run r{std::vector<double>(prob.n), {}};
 	print_capture capture;
 	srand(1);
-	solve_l2r_l1l2_svc(&prob, r.w.data(), eps, cost_pos, cost_neg, type);
+	serial_task task;
+	solve_l2r_l1l2_svc(&prob, r.w.data(), eps, cost_pos, cost_neg, type, task.context);
 	r.text = capture.text();
 	return r;
 }

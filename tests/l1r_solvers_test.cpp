@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "serial_task.h"
 #include "model_shape.h"
 #include "solvers/l1r_loss.h"
 #include "solvers/solvers.h"
@@ -255,10 +256,11 @@ TEST(L1rSolvers, StopAfterAThousandPassesWithAWarning)
 		std::vector<double> w(cols.prob.n);
 		srand(1);
 		const print_capture capture;
+		serial_task task;
 		if (type == L1R_L2LOSS_SVC)
-			solve_l1r_l2_svc(&cols.prob, cols.prob.y, w.data(), -1, 1, 1);
+			solve_l1r_l2_svc(&cols.prob, cols.prob.y, w.data(), -1, 1, 1, task.context);
 		else
-			solve_l1r_lr(&cols.prob, cols.prob.y, w.data(), -1, 1, 1);
+			solve_l1r_lr(&cols.prob, cols.prob.y, w.data(), -1, 1, 1, task.context);
 
 		const std::string head = std::string(100, '.') +
 		                         "\noptimization finished, #iter = 1000\n"
@@ -304,7 +306,8 @@ TEST(L1rPasses, FailedLineSearchTakesTheLastHalvedStepAndRebuilds)
 	rejecting_loss loss;
 	double w = 5;
 	const print_capture capture;
-	l1r_coordinate_descent(loss, 1, 1, &w, 1);
+	serial_task task;
+	l1r_coordinate_descent(loss, 1, 1, &w, 1, task.context);
 
 	EXPECT_EQ(loss.searches, 1);
 	ASSERT_EQ(loss.trials.size(), 20u);

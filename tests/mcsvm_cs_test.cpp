@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "serial_task.h"
 #include "model_ptr.h"
 #include "solvers/solvers.h"
 
@@ -286,7 +287,8 @@ std::string run_solver(const owned_problem &data, int nr_class, std::vector<doub
 {
 	std::vector<double> w((size_t)data.prob.n * nr_class);
 	print_capture capture;
-	solve_mcsvm_cs(&data.prob, nr_class, cost.data(), eps, max_iter, w.data());
+	serial_task task;
+	solve_mcsvm_cs(&data.prob, nr_class, cost.data(), eps, max_iter, w.data(), task.context);
 	return print_capture::text();
 }
 

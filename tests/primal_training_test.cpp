@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "serial_task.h"
 #include "model_ptr.h"
 #include "solvers/objective.h"
 #include "solvers/solvers.h"
@@ -148,7 +149,8 @@ primal_run run_primal(function &obj, double eps)
 {
 	const print_capture capture;
 	std::vector<double> w(obj.get_nr_variable());
-	solve_l2r_primal(obj, eps, primal_max_iter, &print_capture::append, w.data());
+	serial_task task;
+	solve_l2r_primal(obj, eps, primal_max_iter, task.context, w.data());
 	return {w, print_capture::text()};
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "serial_task.h"
 #include "train_driver.h"
 
 namespace {
@@ -26,33 +27,36 @@ void zero(double *w, int n)
 		w[j] = 0;
 }
 
-void record_primal(function &objective, double eps, int max_iter, void (*print)(const char *),
-                   double *w)
+void record_primal(function &objective, double eps, int max_iter, task_context &task, double *w)
 {
-	last = {print == vordane_print_string ? "tron" : "tron without print hook", eps, max_iter};
+	last = {task.out.prints_to(vordane_print_string) ? "tron" : "tron without print hook", eps,
+	        max_iter};
 	zero(w, objective.get_nr_variable());
 }
 
-void record_dual(const problem *prob, double *w, double eps, double, double, int type)
+void record_dual(const problem *prob, double *w, double eps, double, double, int type,
+                 task_context &)
 {
 	last = {type == L2R_L1LOSS_SVC_DUAL ? "dual l1" : "dual l2", eps, 0};
 	zero(w, prob->n);
 }
 
 void record_mcsvm_cs(const problem *prob, int nr_class, const double *, double eps, int max_iter,
-                     double *w)
+                     double *w, task_context &)
 {
 	last = {"crammer singer", eps, max_iter};
 	zero(w, prob->n * nr_class);
 }
 
-void record_l1r_l2_svc(const problem *col_prob, const int *, double *w, double tol, double, double)
+void record_l1r_l2_svc(const problem *col_prob, const int *, double *w, double tol, double, double,
+                       task_context &)
 {
 	last = {"l1r l2", tol, 0};
 	zero(w, col_prob->n);
 }
 
-void record_l1r_lr(const problem *col_prob, const int *, double *w, double tol, double, double)
+void record_l1r_lr(const problem *col_prob, const int *, double *w, double tol, double, double,
+                   task_context &)
 {
 	last = {"l1r lr", tol, 0};
 	zero(w, col_prob->n);
@@ -63,7 +67,9 @@ const solver_entries recorders = {record_primal, record_dual, record_mcsvm_cs, r
 
 model *train_recorded(const problem *prob, const parameter *param)
 {
-	return train_with_solvers(prob, param, recorders);
+	random_source random = random_source::process_rand();
+	report out(vordane_print_string);
+	return train_with_solvers(prob, param, recorders, engine::serial(random, out));
 }
 
 TEST(TrainOne, ScalesTheToleranceOfThePrimalSolversOnly)
@@ -124,10 +130,11 @@ std::vector<l1r_call> l1r_calls;
 
 // Runs the library's solver between two looks at the columns.
 template <decltype(&solve_l1r_lr) solve> void watch(const problem *cols, const int *y, double *w,
-                                                    double tol, double cost_pos, double cost_neg)
+                                                    double tol, double cost_pos, double cost_neg,
+                                                    task_context &task)
 {
 	l1r_call c{cols, entries_of(*cols), std::vector<int>(y, y + cols->l), false};
-	solve(cols, y, w, tol, cost_pos, cost_neg);
+	solve(cols, y, w, tol, cost_pos, cost_neg, task);
 	c.columns_kept = entries_of(*cols) == c.entries;
 	l1r_calls.push_back(std::move(c));
 }
@@ -171,7 +178,9 @@ TEST(TrainOne, L1rClassesShareOneUnchangedColumnProblemOfTheRowsInClassOrder)
 		l1r_calls.clear();
 		srand(1);
 		const print_capture quiet;
-		const model_ptr m(train_with_solvers(&p.prob, &param, watchers));
+		serial_task task;
+		const model_ptr m(
+			train_with_solvers(&p.prob, &param, watchers, engine::serial(task.random, task.out)));
 
 		const size_t K = seen.size() == 2 ? 1 : seen.size();
 		ASSERT_EQ(l1r_calls.size(), K);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fixtures.h"
+#include "serial_task.h"
 #include "model_shape.h"
 #include "solvers/solvers.h"
 
@@ -39,7 +40,9 @@ TEST(Train, ColumnKComesFromClassKAgainstTheRestInClassOrder)
 		for (int i = 0; i < 4; i++)
 			y[i] = class_of_position[i] == k ? +1 : -1;
 		std::vector<double> w(sub.n);
-		solve_l2r_l1l2_svc(&sub, w.data(), param.eps, param.C, param.C, param.solver_type);
+		serial_task task;
+		solve_l2r_l1l2_svc(&sub, w.data(), param.eps, param.C, param.C, param.solver_type,
+		                   task.context);
 		for (int j = 0; j < sub.n; j++)
 			EXPECT_EQ(t.m->w[j * 3 + k], w[j]) << "feature " << j + 1 << " class " << k;
 	}

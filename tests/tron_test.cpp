@@ -102,8 +102,8 @@ double norm(const std::vector<double> &v)
 std::string run(quadratic &q, std::vector<double> &w, double eps, int max_iter)
 {
 	const print_capture capture;
-	TRON optimizer(&q, eps, max_iter);
-	optimizer.set_print_string(&print_capture::append);
+	report out(&print_capture::append);
+	TRON optimizer(&q, eps, max_iter, out);
 	optimizer.tron(w.data());
 	return print_capture::text();
 }
@@ -254,15 +254,6 @@ TEST(Tron, StartThatIsNotFiniteReturnsZeroWithAWarning)
 		EXPECT_EQ(w, std::vector<double>(2, 0.0));
 		EXPECT_EQ(q.hv_calls, 0);
 	}
-}
-
-TEST(Tron, PrintsToStandardOutputByDefault)
-{
-	quadratic q({1.0}, {1.0});
-	std::vector<double> w(1);
-	testing::internal::CaptureStdout();
-	TRON(&q, 1e-9, 1).tron(w.data());
-	EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("iter  1 act ", 0), 0u);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #include "solvers/coordinate_descent.h"
 
-void print_summary(int passes, int limit, const char *limit_warning, double objective)
+void print_summary(report &out, int passes, int limit, const char *limit_warning,
+                   double objective)
 {
-	info("\noptimization finished, #iter = %d\n", passes);
+	out.printf("\noptimization finished, #iter = %d\n", passes);
 	if (passes >= limit)
-		info("%s", limit_warning);
-	info("Objective value = %lf\n", objective);
+		out.printf("%s", limit_warning);
+	out.printf("Objective value = %lf\n", objective);
 }

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "print.h"
+#include "engine/report.h"
 #include "random_order.h"
 
 // Steps, violations and curvatures below this are rounding noise, not
@@ -37,7 +37,7 @@ public:
 		std::iota(order_.begin(), order_.end(), 0);
 	}
 
-	void shuffle() { shuffle_prefix(order_, active_); }
+	void shuffle(random_source &random) { shuffle_prefix(order_, active_, random); }
 	int size() const { return active_; }
 	int operator[](int s) const { return order_[s]; }
 	// Sets aside the variable at position s; the last active one takes its
@@ -59,21 +59,21 @@ inline verdict converged_or_restart(const active_set &set)
 }
 
 // Runs passes until the solver judges one converged or limit passes are
-// done, printing a mark every ten passes and at every restart; returns the
-// number of passes.
-template <class Solver> int run_passes(Solver &solver, int limit)
+// done, printing to out a mark every ten passes and at every restart;
+// returns the number of passes.
+template <class Solver> int run_passes(Solver &solver, int limit, report &out)
 {
 	int pass = 0;
 	while (pass < limit) {
 		const double violation = solver.run_pass();
 		pass++;
 		if (pass % 10 == 0)
-			info(".");
+			out.write(".");
 		const verdict v = solver.judge(violation, pass);
 		if (v == verdict::converged)
 			break;
 		if (v == verdict::restart) {
-			info("*");
+			out.write("*");
 			solver.restart();
 		}
 	}
@@ -82,6 +82,7 @@ template <class Solver> int run_passes(Solver &solver, int limit)
 
 // The summary's first lines: the passes made, the solver's warning when
 // the limit ended the run, and the objective value.
-void print_summary(int passes, int limit, const char *limit_warning, double objective);
+void print_summary(report &out, int passes, int limit, const char *limit_warning,
+                   double objective);
 
 #endif

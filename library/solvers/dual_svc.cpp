@@ -16,7 +16,7 @@ namespace {
 class dual_svc {
 public:
 	dual_svc(const problem &prob, double *w, double eps, double cost_pos, double cost_neg,
-	         int solver_type);
+	         int solver_type, task_context &task);
 
 	double run_pass();
 	verdict judge(double violation, int pass);
@@ -42,6 +42,7 @@ private:
 	}
 
 	const problem &prob_;
+	task_context &task_;
 	double *w_;
 	const double eps_;
 	// Tables indexed by y_i + 1: entry 0 for label -1, entry 2 for +1.
@@ -57,8 +58,8 @@ private:
 };
 
 dual_svc::dual_svc(const problem &prob, double *w, double eps, double cost_pos, double cost_neg,
-                   int solver_type)
-	: prob_(prob), w_(w),
+                   int solver_type, task_context &task)
+	: prob_(prob), task_(task), w_(w),
 	  eps_(eps), diag_{0.5 / cost_neg, 0, 0.5 / cost_pos}, upper_{INFINITY, 0, INFINITY},
 	  alpha_(prob.l, 0.0), QD_(prob.l), y_(prob.l), active_(prob.l)
 {
@@ -78,7 +79,7 @@ double dual_svc::run_pass()
 {
 	M_new_ = -INFINITY;
 	m_new_ = INFINITY;
-	active_.shuffle();
+	active_.shuffle(task_.random);
 	for (int s = 0; s < active_.size(); s++) {
 		const int i = active_[s];
 		const int yi = y_[i];
@@ -128,18 +129,18 @@ void dual_svc::report(int passes) const
 		if (alpha_[i] > 0)
 			nSV++;
 	}
-	print_summary(passes, max_passes,
+	print_summary(task_.out, passes, max_passes,
 	              "\nWARNING: reaching max number of iterations\n"
 	              "Using -s 2 may be faster (also see FAQ)\n\n",
 	              v / 2);
-	info("nSV = %d\n", nSV);
+	task_.out.printf("nSV = %d\n", nSV);
 }
 
 } // namespace
 
 void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_pos,
-                        double cost_neg, int solver_type)
+                        double cost_neg, int solver_type, task_context &task)
 {
-	dual_svc solver(*prob, w, eps, cost_pos, cost_neg, solver_type);
-	solver.report(run_passes(solver, max_passes));
+	dual_svc solver(*prob, w, eps, cost_pos, cost_neg, solver_type, task);
+	solver.report(run_passes(solver, max_passes, task.out));
 }

@@ -6,6 +6,8 @@
 #ifndef L1R_LOSS_H
 #define L1R_LOSS_H
 
+#include "engine/task.h"
+
 // First and second derivative of the loss along one weight.
 struct l1r_derivatives {
 	double G;
@@ -42,7 +44,8 @@ public:
 // Minimizes the penalties plus the loss over the n weights of w, starting
 // from w = 0, and prints the progress marks and the summary.  The loss
 // must be set up for w = 0; l is the number of instances.
-void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol);
+void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol,
+                            task_context &task);
 
 // The one-variable minimizer of |w_j + d| + G d + H d^2 / 2 over d.
 double soft_threshold_step(double G, double H, double w_j);

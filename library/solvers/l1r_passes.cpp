@@ -60,8 +60,8 @@ bool line_search(l1r_loss &loss, int j, double w_j, double G, double &d)
 
 class l1r_passes {
 public:
-	l1r_passes(l1r_loss &loss, int n, int l, double *w, double tol)
-		: loss_(loss), n_(n), l_(l), w_(w), tol_(tol), active_(n)
+	l1r_passes(l1r_loss &loss, int n, int l, double *w, double tol, task_context &task)
+		: loss_(loss), task_(task), n_(n), l_(l), w_(w), tol_(tol), active_(n)
 	{
 		std::fill(w, w + n, 0.0);
 	}
@@ -75,6 +75,7 @@ private:
 	void update_weight(int j, const l1r_derivatives &der);
 
 	l1r_loss &loss_;
+	task_context &task_;
 	const int n_, l_;
 	double *w_;
 	const double tol_;
@@ -90,7 +91,7 @@ double l1r_passes::run_pass()
 {
 	const double margin = prev_max_viol_ / l_;
 	double max_viol = 0;
-	active_.shuffle();
+	active_.shuffle(task_.random);
 	for (int s = 0; s < active_.size(); s++) {
 		const int j = active_[s];
 		const l1r_derivatives der = loss_.derivatives(j);
@@ -116,7 +117,7 @@ void l1r_passes::update_weight(int j, const l1r_derivatives &der)
 	// scores then follow the last trial instead and are rebuilt.
 	w_[j] += d;
 	if (!accepted) {
-		info("#");
+		task_.out.write("#");
 		loss_.rebuild(w_);
 	}
 }
@@ -147,8 +148,8 @@ void l1r_passes::report(int passes) const
 			nnz++;
 		}
 	v += loss_.loss_value();
-	print_summary(passes, max_passes, "\nWARNING: reaching max number of iterations\n", v);
-	info("#nonzeros/#features = %d/%d\n", nnz, n_);
+	print_summary(task_.out, passes, max_passes, "\nWARNING: reaching max number of iterations\n", v);
+	task_.out.printf("#nonzeros/#features = %d/%d\n", nnz, n_);
 }
 
 } // namespace
@@ -162,8 +163,9 @@ double soft_threshold_step(double G, double H, double w_j)
 	return -w_j;
 }
 
-void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol)
+void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol,
+                            task_context &task)
 {
-	l1r_passes passes(loss, n, l, w, tol);
-	passes.report(run_passes(passes, max_passes));
+	l1r_passes passes(loss, n, l, w, tol, task);
+	passes.report(run_passes(passes, max_passes, task.out));
 }

@@ -40,7 +40,7 @@ int compare_double(const void *a, const void *b)
 class crammer_singer {
 public:
 	crammer_singer(const problem &prob, int nr_class, const double *class_cost, double eps,
-	               double *w);
+	               double *w, task_context &task);
 
 	double run_pass();
 	verdict judge(double violation, int pass);
@@ -61,6 +61,7 @@ private:
 	void solve_sub_problem(double A_i, int yi, double C_yi, int active_i);
 
 	const problem &prob_;
+	task_context &task_;
 	const int nr_class_;
 	const size_t stride_;
 	const double *class_cost_;
@@ -86,8 +87,8 @@ private:
 };
 
 crammer_singer::crammer_singer(const problem &prob, int nr_class, const double *class_cost,
-                               double eps, double *w)
-	: prob_(prob), nr_class_(nr_class), stride_((size_t)nr_class), class_cost_(class_cost),
+                               double eps, double *w, task_context &task)
+	: prob_(prob), task_(task), nr_class_(nr_class), stride_((size_t)nr_class), class_cost_(class_cost),
 	  eps_(eps), w_(w), alpha_((size_t)prob.l * stride_, 0.0), sq_norm_(prob.l),
 	  class_order_((size_t)prob.l * stride_), true_pos_(prob.l),
 	  active_classes_(prob.l, nr_class), active_(prob.l), gradient_(stride_),
@@ -107,7 +108,7 @@ crammer_singer::crammer_singer(const problem &prob, int nr_class, const double *
 double crammer_singer::run_pass()
 {
 	double violation = -INFINITY;
-	active_.shuffle();
+	active_.shuffle(task_.random);
 	int s = 0;
 	while (s < active_.size()) {
 		const int i = active_[s];
@@ -291,15 +292,15 @@ void crammer_singer::report(int passes, int max_passes) const
 	}
 	for (int i = 0; i < prob_.l; i++)
 		v -= alpha_of(i)[prob_.y[i]];
-	print_summary(passes, max_passes, "Warning: reaching max number of iterations\n", v);
-	info("nSV = %d\n", nSV);
+	print_summary(task_.out, passes, max_passes, "Warning: reaching max number of iterations\n", v);
+	task_.out.printf("nSV = %d\n", nSV);
 }
 
 } // namespace
 
 void solve_mcsvm_cs(const problem *prob, int nr_class, const double *class_cost, double eps,
-                    int max_iter, double *w)
+                    int max_iter, double *w, task_context &task)
 {
-	crammer_singer solver(*prob, nr_class, class_cost, eps, w);
-	solver.report(run_passes(solver, max_iter), max_iter);
+	crammer_singer solver(*prob, nr_class, class_cost, eps, w, task);
+	solver.report(run_passes(solver, max_iter, task.out), max_iter);
 }

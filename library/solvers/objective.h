@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "engine/thread_pool.h"
 #include "linear.h"
+#include "solvers/instance_blocks.h"
 
 // A smooth function of n variables, seen by the optimizer through its
 // value, gradient and (generalized) Hessian-vector products.  The
@@ -22,19 +24,19 @@ public:
 };
 
 // What both primal objectives share: the per-instance costs, a work vector
-// of one double per instance, and products of the data rows with vectors.
-// The rows are walked as they are; the data is never copied or transposed.
+// of one double per instance, and the blocks of instances their sums run
+// over.  The rows are walked as they are; the data is never copied or
+// transposed.
 class sparse_objective : public function {
 public:
 	int get_nr_variable(void) override;
 
 protected:
-	sparse_objective(const problem *prob, double cost_pos, double cost_neg);
-
-	// out_i <- x_i . v for every instance i (out has l entries).
-	void Xv(const double *v, double *out) const;
-	// out <- sum over instances of v_i x_i (out has n entries).
-	void XTv(const double *v, double *out) const;
+	// starts cuts the instances into blocks (see block_starts; empty: one
+	// block), whose sums run on pool, or on the calling thread when pool is
+	// null.
+	sparse_objective(const problem *prob, double cost_pos, double cost_neg,
+	                 std::vector<int> starts, thread_pool *pool);
 
 	double row_dot(int i, const double *v) const;
 	void add_row(int i, double a, double *out) const;
@@ -42,6 +44,7 @@ protected:
 	std::vector<double> C; // cost_pos where y_i = +1, else cost_neg
 	std::vector<double> z; // per-instance work vector, see the subclasses
 	const problem *prob;
+	instance_blocks blocks;
 };
 
 // L2-regularized logistic regression:
@@ -49,7 +52,8 @@ protected:
 // The last variable is not regularized.
 class l2r_lr_fun : public sparse_objective {
 public:
-	l2r_lr_fun(const problem *prob, double cost_pos, double cost_neg);
+	l2r_lr_fun(const problem *prob, double cost_pos, double cost_neg,
+	           std::vector<int> starts = {}, thread_pool *pool = nullptr);
 
 	double fun(const double *w) override;
 	void grad(const double *w, double *g) override;
@@ -66,20 +70,21 @@ private:
 // instances whose margin is below 1 at the latest grad.
 class l2r_l2_svc_fun : public sparse_objective {
 public:
-	l2r_l2_svc_fun(const problem *prob, double cost_pos, double cost_neg);
+	l2r_l2_svc_fun(const problem *prob, double cost_pos, double cost_neg,
+	               std::vector<int> starts = {}, thread_pool *pool = nullptr);
 
 	double fun(const double *w) override;
 	void grad(const double *w, double *g) override;
 	void Hv(const double *s, double *Hs) override;
 
 private:
-	// out <- sum over active k of v_k x_{I_k} (out has n entries).
-	void subXTv(const double *v, double *out) const;
-
-	// z holds the margins y_i w.x_i after fun; after grad its first sizeI
-	// entries are the loss-gradient coefficients of the active instances.
-	std::vector<int> I; // active instances in increasing order
-	int sizeI;
+	// z holds the margins y_i w.x_i after fun.  After grad, the active
+	// instances of block b, those with margin below 1, are the first
+	// active[b] entries of I from the block's first instance on, in
+	// increasing order, and z's entries at the same places are their
+	// loss-gradient coefficients.
+	std::vector<int> I;
+	std::vector<int> active;
 };
 
 #endif

@@ -1,12 +1,16 @@
 // The two L2-regularized primal objectives minimized by the trust-region
 // optimizer, and the sparse row products they share.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "solvers/objective.h"
 #include "solvers/sparse_row.h"
 
-sparse_objective::sparse_objective(const problem *prob_, double cost_pos, double cost_neg)
-	: C(prob_->l), z(prob_->l), prob(prob_)
+sparse_objective::sparse_objective(const problem *prob_, double cost_pos, double cost_neg,
+                                   std::vector<int> starts, thread_pool *pool)
+	: C(prob_->l), z(prob_->l), prob(prob_),
+	  blocks(starts.empty() ? std::vector<int>{0, prob_->l} : std::move(starts), prob_->n, pool)
 {
 	for (int i = 0; i < prob->l; i++)
 		C[i] = prob->y[i] == 1 ? cost_pos : cost_neg;
@@ -58,36 +62,27 @@ void sparse_objective::add_row(int i, double a, double *out) const
 	sparse_axpy(a, prob->x[i], out);
 }
 
-void sparse_objective::Xv(const double *v, double *out) const
-{
-	for (int i = 0; i < prob->l; i++)
-		out[i] = row_dot(i, v);
-}
-
-void sparse_objective::XTv(const double *v, double *out) const
-{
-	for (int j = 0; j < prob->n; j++)
-		out[j] = 0;
-	for (int i = 0; i < prob->l; i++)
-		add_row(i, v[i], out);
-}
-
-l2r_lr_fun::l2r_lr_fun(const problem *prob_, double cost_pos, double cost_neg)
-	: sparse_objective(prob_, cost_pos, cost_neg), D(prob_->l)
+l2r_lr_fun::l2r_lr_fun(const problem *prob_, double cost_pos, double cost_neg,
+                       std::vector<int> starts, thread_pool *pool)
+	: sparse_objective(prob_, cost_pos, cost_neg, std::move(starts), pool), D(prob_->l)
 {}
 
 double l2r_lr_fun::fun(const double *w)
 {
-	Xv(w, z.data());
-	double loss = 0;
-	for (int i = 0; i < prob->l; i++) {
-		// Both branches hand exp a non-positive argument, so it cannot overflow.
-		const double yz = (double)prob->y[i] * z[i];
-		if (yz >= 0)
-			loss += C[i] * log(1 + exp(-yz));
-		else
-			loss += C[i] * (log(1 + exp(yz)) - yz);
-	}
+	const double loss = blocks.sum([&](int b) {
+		double block_loss = 0;
+		for (int i = blocks.begin(b); i < blocks.end(b); i++) {
+			z[i] = row_dot(i, w);
+			// Both branches hand exp a non-positive argument, so it cannot
+			// overflow.
+			const double yz = (double)prob->y[i] * z[i];
+			if (yz >= 0)
+				block_loss += C[i] * log(1 + exp(-yz));
+			else
+				block_loss += C[i] * (log(1 + exp(yz)) - yz);
+		}
+		return block_loss;
+	});
 	double f = 2 * loss;
 	for (int j = 0; j < prob->n - 1; j++)
 		f += w[j] * w[j];
@@ -96,15 +91,18 @@ double l2r_lr_fun::fun(const double *w)
 
 void l2r_lr_fun::grad(const double *w, double *g)
 {
-	// For very negative margins exp overflows to infinity and sigma comes
-	// out as 0, which is the right limit.
-	for (int i = 0; i < prob->l; i++) {
-		const double y = (double)prob->y[i];
-		const double sigma = 1 / (1 + exp(-y * z[i]));
-		D[i] = (1 - sigma) * sigma;
-		z[i] = (sigma - 1) * C[i] * y;
-	}
-	XTv(z.data(), g);
+	blocks.sum_vectors(g, [&](int b, double *v) {
+		std::fill(v, v + prob->n, 0.0);
+		for (int i = blocks.begin(b); i < blocks.end(b); i++) {
+			// For very negative margins exp overflows to infinity and
+			// sigma comes out as 0, which is the right limit.
+			const double y = (double)prob->y[i];
+			const double sigma = 1 / (1 + exp(-y * z[i]));
+			D[i] = (1 - sigma) * sigma;
+			z[i] = (sigma - 1) * C[i] * y;
+			add_row(i, z[i], v);
+		}
+	});
 	for (int j = 0; j < prob->n - 1; j++)
 		g[j] += w[j];
 }
@@ -112,26 +110,34 @@ void l2r_lr_fun::grad(const double *w, double *g)
 void l2r_lr_fun::Hv(const double *s, double *Hs)
 {
 	// Hs = X^T diag(C D) X s + s, the regularization last.
-	add_scaled_rows(
-		prob, prob->l, [](int i) { return i; }, [&](int i) { return C[i] * D[i]; }, s, Hs);
+	blocks.sum_vectors(Hs, [&](int b, double *v) {
+		const int first = blocks.begin(b);
+		add_scaled_rows(
+			prob, blocks.end(b) - first, [&](int k) { return first + k; },
+			[&](int k) { return C[first + k] * D[first + k]; }, s, v);
+	});
 	for (int j = 0; j < prob->n - 1; j++)
 		Hs[j] += s[j];
 }
 
-l2r_l2_svc_fun::l2r_l2_svc_fun(const problem *prob_, double cost_pos, double cost_neg)
-	: sparse_objective(prob_, cost_pos, cost_neg), I(prob_->l), sizeI(0)
+l2r_l2_svc_fun::l2r_l2_svc_fun(const problem *prob_, double cost_pos, double cost_neg,
+                               std::vector<int> starts, thread_pool *pool)
+	: sparse_objective(prob_, cost_pos, cost_neg, std::move(starts), pool), I(prob_->l),
+	  active(blocks.count(), 0)
 {}
 
 double l2r_l2_svc_fun::fun(const double *w)
 {
-	Xv(w, z.data());
-	double loss = 0;
-	for (int i = 0; i < prob->l; i++) {
-		z[i] *= (double)prob->y[i];
-		const double d = 1 - z[i];
-		if (d > 0)
-			loss += d * C[i] * d;
-	}
+	const double loss = blocks.sum([&](int b) {
+		double block_loss = 0;
+		for (int i = blocks.begin(b); i < blocks.end(b); i++) {
+			z[i] = row_dot(i, w) * (double)prob->y[i];
+			const double d = 1 - z[i];
+			if (d > 0)
+				block_loss += d * C[i] * d;
+		}
+		return block_loss;
+	});
 	double f = 2 * loss;
 	for (int j = 0; j < prob->n; j++)
 		f += w[j] * w[j];
@@ -140,17 +146,24 @@ double l2r_l2_svc_fun::fun(const double *w)
 
 void l2r_l2_svc_fun::grad(const double *w, double *g)
 {
-	// The coefficients are packed to the front of z in place: sizeI never
-	// passes i, so no margin is overwritten before it is read.
-	sizeI = 0;
-	for (int i = 0; i < prob->l; i++) {
-		if (z[i] < 1) {
-			z[sizeI] = (double)prob->y[i] * C[i] * (z[i] - 1);
-			I[sizeI] = i;
-			sizeI++;
+	blocks.sum_vectors(g, [&](int b, double *v) {
+		// The coefficients are packed to the front of the block's part of
+		// z in place: the packed count never passes i, so no margin is
+		// overwritten before it is read.
+		const int first = blocks.begin(b);
+		int count = 0;
+		for (int i = first; i < blocks.end(b); i++) {
+			if (z[i] < 1) {
+				z[first + count] = (double)prob->y[i] * C[i] * (z[i] - 1);
+				I[first + count] = i;
+				count++;
+			}
 		}
-	}
-	subXTv(z.data(), g);
+		active[b] = count;
+		std::fill(v, v + prob->n, 0.0);
+		for (int k = first; k < first + count; k++)
+			add_row(I[k], z[k], v);
+	});
 	for (int j = 0; j < prob->n; j++)
 		g[j] = w[j] + 2 * g[j];
 }
@@ -158,16 +171,12 @@ void l2r_l2_svc_fun::grad(const double *w, double *g)
 void l2r_l2_svc_fun::Hv(const double *s, double *Hs)
 {
 	// Hs = s + 2 X_I^T (C_I X_I s) over the active rows.
-	add_scaled_rows(
-		prob, sizeI, [&](int k) { return I[k]; }, [&](int k) { return C[I[k]]; }, s, Hs);
+	blocks.sum_vectors(Hs, [&](int b, double *v) {
+		const int *rows = I.data() + blocks.begin(b);
+		add_scaled_rows(
+			prob, active[b], [&](int k) { return rows[k]; },
+			[&](int k) { return C[rows[k]]; }, s, v);
+	});
 	for (int j = 0; j < prob->n; j++)
 		Hs[j] = s[j] + 2 * Hs[j];
-}
-
-void l2r_l2_svc_fun::subXTv(const double *v, double *out) const
-{
-	for (int j = 0; j < prob->n; j++)
-		out[j] = 0;
-	for (int k = 0; k < sizeI; k++)
-		add_row(I[k], v[k], out);
 }

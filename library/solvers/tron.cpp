@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <vector>
 
 #include "linear.h"
@@ -94,21 +93,9 @@ double boundary_step(int n, double delta, const double *s, const double *d)
 
 } // namespace
 
-TRON::TRON(function *objective_, double eps_, int max_iter_)
-	: eps(eps_), max_iter(max_iter_), objective(objective_), print_func(&print_string_stdout)
+TRON::TRON(function *objective_, double eps_, int max_iter_, report &out_)
+	: eps(eps_), max_iter(max_iter_), objective(objective_), out(out_)
 {}
-
-TRON::~TRON() {}
-
-void TRON::set_print_string(void (*print)(const char *text)) { print_func = print; }
-
-void TRON::info(const char *fmt, ...)
-{
-	va_list ap;
-	va_start(ap, fmt);
-	print_formatted(print_func, fmt, ap);
-	va_end(ap);
-}
 
 void TRON::tron(double *w)
 {
@@ -122,7 +109,7 @@ void TRON::tron(double *w)
 	double delta = gnorm1;
 	double gnorm = gnorm1;
 	if (!std::isfinite(f) || !std::isfinite(gnorm1)) {
-		info("warning: f or its gradient is not finite at w = 0\n");
+		out.printf("warning: f or its gradient is not finite at w = 0\n");
 		return;
 	}
 	if (converged(gnorm1, eps, gnorm1))
@@ -149,7 +136,7 @@ void TRON::tron(double *w)
 		const double alpha = step_factor(fnew, f, gs);
 		delta = updated_radius(delta, actred, prered, alpha, snorm);
 
-		info("iter %2d act %5.3e pre %5.3e delta %5.3e f %5.3e |g| %5.3e CG %3d\n", iter,
+		out.printf("iter %2d act %5.3e pre %5.3e delta %5.3e f %5.3e |g| %5.3e CG %3d\n", iter,
 		     actred, prered, delta, f, gnorm, cg_iter);
 
 		if (actred > eta0 * prered) {
@@ -166,7 +153,7 @@ void TRON::tron(double *w)
 		}
 		if (const char *warning =
 		            stop_warning({f, gnorm, delta, actred, prered, rejections})) {
-			info("%s", warning);
+			out.printf("%s", warning);
 			break;
 		}
 	}
@@ -199,7 +186,7 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 		double alpha = rTr / dHd;
 		dense_axpy(n, alpha, d.data(), s);
 		if (dense_norm(n, s) > delta) {
-			info("cg reaches trust region boundary\n");
+			out.printf("cg reaches trust region boundary\n");
 			dense_axpy(n, -alpha, d.data(), s);
 			alpha = boundary_step(n, delta, s, d.data());
 			dense_axpy(n, alpha, d.data(), s);
@@ -216,10 +203,8 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 	return cg_iter;
 }
 
-void solve_l2r_primal(function &objective, double eps, int max_iter, void (*print)(const char *),
-                      double *w)
+void solve_l2r_primal(function &objective, double eps, int max_iter, task_context &task, double *w)
 {
-	TRON optimizer(&objective, eps, max_iter);
-	optimizer.set_print_string(print);
+	TRON optimizer(&objective, eps, max_iter, task.out);
 	optimizer.tron(w);
 }

@@ -2,7 +2,7 @@
 #ifndef TRON_H
 #define TRON_H
 
-#include "print.h"
+#include "engine/report.h"
 #include "solvers/objective.h"
 
 // Minimizes a smooth objective from w = 0.  Each outer iteration solves the
@@ -12,21 +12,19 @@
 // caches inside it, hence the non-const pointer.
 class TRON {
 public:
-	TRON(function *objective, double eps, int max_iter);
-	~TRON();
+	// Reports its progress to out.
+	TRON(function *objective, double eps, int max_iter, report &out);
 
 	// Overwrites w (n doubles) with the last accepted iterate.
 	void tron(double *w);
-	void set_print_string(void (*print)(const char *text));
 
 private:
 	int trcg(double delta, const double *g, double *s, double *r);
-	void info(const char *fmt, ...) LINEAR_PRINTF(2, 3);
 
 	double eps;
 	int max_iter;
 	function *objective;
-	void (*print_func)(const char *text);
+	report &out;
 };
 
 #endif

@@ -1,0 +1,92 @@
+#include "solvers/instance_blocks.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+const int max_blocks = 64;
+const int64_t min_block_nonzeros = 1 << 16;
+
+// Entries of out added per item when the block vectors are reduced.
+const int reduce_chunk = 4096;
+
+int64_t row_length(const feature_node *x)
+{
+	int64_t count = 0;
+	for (; x->index != -1; x++)
+		count++;
+	return count;
+}
+
+} // namespace
+
+std::vector<int> block_starts(const problem &prob, bool parallel)
+{
+	if (!parallel || prob.l == 0)
+		return {0, prob.l};
+	std::vector<int64_t> before(prob.l + 1, 0); // non-zeros before each row
+	for (int i = 0; i < prob.l; i++)
+		before[i + 1] = before[i] + row_length(prob.x[i]);
+	const int64_t total = before[prob.l];
+	const int64_t least = std::max(min_block_nonzeros, 4 * (int64_t)prob.n);
+	const int64_t blocks = std::clamp<int64_t>(total / least, 1, max_blocks);
+	std::vector<int> starts{0};
+	for (int64_t b = 1; b < blocks; b++) {
+		// The first row that begins at or past the b-th share.
+		const int64_t share = total * b / blocks;
+		const int i = (int)(std::lower_bound(before.begin(), before.end(), share) - before.begin());
+		if (i > starts.back() && i < prob.l)
+			starts.push_back(i);
+	}
+	starts.push_back(prob.l);
+	return starts;
+}
+
+instance_blocks::instance_blocks(std::vector<int> starts, int n, thread_pool *pool)
+	: starts_(std::move(starts)), n_(n), pool_(pool),
+	  partials_((size_t)(count() - 1) * (size_t)n)
+{}
+
+void instance_blocks::for_each(const std::function<void(int)> &work) const
+{
+	if (pool_)
+		pool_->for_each(count(), work);
+	else
+		for (int b = 0; b < count(); b++)
+			work(b);
+}
+
+double instance_blocks::sum(const std::function<double(int)> &partial) const
+{
+	std::vector<double> sums(count());
+	for_each([&](int b) { sums[b] = partial(b); });
+	double total = sums[0];
+	for (int b = 1; b < count(); b++)
+		total += sums[b];
+	return total;
+}
+
+void instance_blocks::sum_vectors(double *out, const std::function<void(int, double *)> &partial)
+{
+	double *const partials = partials_.data();
+	const size_t n = (size_t)n_;
+	for_each([&](int b) { partial(b, b == 0 ? out : partials + (size_t)(b - 1) * n); });
+	if (count() == 1)
+		return;
+	const int chunks = (int)((n + reduce_chunk - 1) / reduce_chunk);
+	const auto reduce = [&](int c) {
+		const size_t first = (size_t)c * reduce_chunk;
+		const size_t last = std::min(n, first + reduce_chunk);
+		for (int b = 1; b < count(); b++) {
+			const double *v = partials + (size_t)(b - 1) * n;
+			for (size_t j = first; j < last; j++)
+				out[j] += v[j];
+		}
+	};
+	if (pool_)
+		pool_->for_each(chunks, reduce);
+	else
+		for (int c = 0; c < chunks; c++)
+			reduce(c);
+}

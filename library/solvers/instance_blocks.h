@@ -1,0 +1,48 @@
+// The instances of a problem cut into consecutive blocks for the sums that
+// the trust-region objectives form over them.  In the serial engine there
+// is one block, summed in instance order.  In the parallel engine the
+// number of blocks is fixed by the data alone; the blocks are summed on
+// the pool and their sums added in block order, so the result has the same
+// bits for every thread count.
+#ifndef INSTANCE_BLOCKS_H
+#define INSTANCE_BLOCKS_H
+
+#include <functional>
+#include <vector>
+
+#include "engine/thread_pool.h"
+#include "linear.h"
+
+// The first instance of each block and, last, prob.l: one block for the
+// serial engine.  For the parallel engine, blocks of about equal non-zero
+// count, as many as the data allows with at least max(2^16, 4 n)
+// non-zeros each, at most 64.  The lower bound keeps a block's work well
+// above the cost of handing it out and of adding its n-vector sums in.
+std::vector<int> block_starts(const problem &prob, bool parallel);
+
+class instance_blocks {
+public:
+	// starts as block_starts gives them; pool null runs every block on the
+	// calling thread.
+	instance_blocks(std::vector<int> starts, int n, thread_pool *pool);
+
+	int count() const { return (int)starts_.size() - 1; }
+	int begin(int b) const { return starts_[b]; }
+	int end(int b) const { return starts_[b + 1]; }
+
+	// Calls work(b) for every block.
+	void for_each(const std::function<void(int)> &work) const;
+	// The sum over blocks of partial(b), in block order.
+	double sum(const std::function<double(int)> &partial) const;
+	// out[0..n) <- the sum over blocks of the vectors partial(b, v) writes
+	// into v (every entry), in block order; block 0 writes into out.
+	void sum_vectors(double *out, const std::function<void(int, double *)> &partial);
+
+private:
+	std::vector<int> starts_;
+	int n_;
+	thread_pool *pool_;
+	std::vector<double> partials_; // the vectors of blocks 1, 2, ...
+};
+
+#endif
