@@ -62,8 +62,7 @@ int fold_count(int l, int nr_fold) { return std::max(1, std::min(nr_fold, l)); }
 // The folds run as the engine's tasks, each training with the engine of
 // its fold: in order on one stream in the serial engine, side by side with
 // streams of their own in the parallel engine.
-void cross_validate(const problem &prob, const parameter &param, int nr_fold, engine e,
-                    int *target)
+void cross_validate(const problem &prob, const parameter &param, int nr_fold, engine e, int *target)
 {
 	const std::vector<int> perm = shuffled_instances(prob.l, e.call_random());
 	const int folds = fold_count(prob.l, nr_fold);

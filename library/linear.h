@@ -89,8 +89,8 @@ void cross_validation(const struct problem *prob, const struct parameter *param,
  * or cross_validation. */
 struct model *train_seeded(const struct problem *prob, const struct parameter *param,
                            unsigned seed);
-void cross_validation_seeded(const struct problem *prob, const struct parameter *param,
-                             int nr_fold, unsigned seed, int *target);
+void cross_validation_seeded(const struct problem *prob, const struct parameter *param, int nr_fold,
+                             unsigned seed, int *target);
 
 /* The parallel engine, on nr_thread threads (the calling thread among
  * them; fewer than 1 counts as 1) that are joined before the call returns.

@@ -112,8 +112,7 @@ struct two_class_problem {
 
 // Trains the two-class problem labelled +1/-1 into prob->n weights of w.
 void train_one(const problem *prob, const class_ordered &data, const parameter *param, double *w,
-               double cost_pos, double cost_neg, const solver_entries &solvers,
-               task_context &task)
+               double cost_pos, double cost_neg, const solver_entries &solvers, task_context &task)
 {
 	int pos = 0;
 	for (int i = 0; i < prob->l; i++)
@@ -138,7 +137,8 @@ void train_one(const problem *prob, const class_ordered &data, const parameter *
 	}
 	case L2R_L2LOSS_SVC_DUAL:
 	case L2R_L1LOSS_SVC_DUAL:
-		solvers.l2r_l1l2_svc(prob, w, param->eps, cost_pos, cost_neg, param->solver_type, task);
+		solvers.l2r_l1l2_svc(prob, w, param->eps, cost_pos, cost_neg, param->solver_type,
+		                     task);
 		break;
 	case L1R_L2LOSS_SVC:
 		solvers.l1r_l2_svc(cols, prob->y, w, primal_tol, cost_pos, cost_neg, task);
@@ -163,7 +163,8 @@ void train_crammer_singer(const class_ordered &data, const class_groups &g,
 	for (size_t k = 0; k < nr_class; k++)
 		for (int i = g.start[k]; i < g.start[k] + g.count[k]; i++)
 			class_of[i] = (int)k;
-	const problem prob = {data.prob.l, data.prob.n, class_of.data(), data.prob.x, data.prob.bias};
+	const problem prob = {data.prob.l, data.prob.n, class_of.data(), data.prob.x,
+	                      data.prob.bias};
 	e.run_tasks(1, [&](int, task_context &task) {
 		solvers.mcsvm_cs(&prob, (int)nr_class, cost.data(), param.eps, mcsvm_max_iter, m.w,
 		                 task);

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what is missing, checks the formatting of the C++ sources, then
 # builds and runs every test: once in a plain optimized build and once
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# model-file fuzzer for a short time.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then the tests of
+# the parallel engine under ThreadSanitizer, then the model-file fuzzer for
+# a short time.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -20,6 +21,10 @@ run_suite() { # build directory, extra CMake arguments
 run_suite build/release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	run_suite build/sanitize -DLINEAR_SANITIZE=ON
+# The parallel engine's tests under ThreadSanitizer.
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLINEAR_TSAN=ON
+cmake --build build/tsan -j "$JOBS" --target parallel_engine_test thread_pool_test
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$JOBS" -L parallel
 if [ -x tests/fuzz/run.sh ]; then
 	tests/fuzz/run.sh
 fi

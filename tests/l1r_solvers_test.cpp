@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "serial_task.h"
 #include "model_shape.h"
+#include "serial_task.h"
 #include "solvers/l1r_loss.h"
 #include "solvers/solvers.h"
 

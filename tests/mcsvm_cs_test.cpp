@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "serial_task.h"
 #include "model_ptr.h"
+#include "serial_task.h"
 #include "solvers/solvers.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "serial_task.h"
 #include "model_ptr.h"
+#include "serial_task.h"
 #include "solvers/objective.h"
 #include "solvers/solvers.h"
 #include "two_pass_hessian.h"

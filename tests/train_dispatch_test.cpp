@@ -179,8 +179,8 @@ TEST(TrainOne, L1rClassesShareOneUnchangedColumnProblemOfTheRowsInClassOrder)
 		srand(1);
 		const print_capture quiet;
 		serial_task task;
-		const model_ptr m(
-			train_with_solvers(&p.prob, &param, watchers, engine::serial(task.random, task.out)));
+		const model_ptr m(train_with_solvers(&p.prob, &param, watchers,
+		                                     engine::serial(task.random, task.out)));
 
 		const size_t K = seen.size() == 2 ? 1 : seen.size();
 		ASSERT_EQ(l1r_calls.size(), K);

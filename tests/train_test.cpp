@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "fixtures.h"
-#include "serial_task.h"
 #include "model_shape.h"
+#include "serial_task.h"
 #include "solvers/solvers.h"
 
 namespace {

@@ -35,7 +35,7 @@ public:
 private:
 	engine(random_source *random, thread_pool *pool, unsigned seed, int fold, report &out);
 
-	random_source *random_;                  // serial: the shared stream
+	random_source *random_;                   // serial: the shared stream
 	std::optional<random_source> own_random_; // parallel: the call's stream
 	thread_pool *pool_;                       // null: serial
 	unsigned seed_;

@@ -15,11 +15,12 @@ random_source::random_source(unsigned seed) : own_(true)
 	if (seed == 0)
 		seed = 1;
 	state_[0] = seed;
-	int64_t word = seed;
+	// The recurrence runs on the seed's 32 bits read as a signed number.
+	int32_t word = (int32_t)seed;
 	for (int i = 1; i < degree; i++) {
 		const int64_t hi = word / 127773;
 		const int64_t lo = word % 127773;
-		word = 16807 * lo - 2836 * hi;
+		word = (int32_t)(16807 * lo - 2836 * hi);
 		if (word < 0)
 			word += 2147483647;
 		state_[i] = (uint32_t)word;

@@ -31,8 +31,8 @@ public:
 	}
 
 private:
-	static const int degree = 31;     // lag of the older term
-	static const int separation = 3;  // lag of the newer term
+	static const int degree = 31;    // lag of the older term
+	static const int separation = 3; // lag of the newer term
 	random_source() = default;
 	static int process_draw();
 

@@ -1,7 +1,6 @@
 #include "solvers/coordinate_descent.h"
 
-void print_summary(report &out, int passes, int limit, const char *limit_warning,
-                   double objective)
+void print_summary(report &out, int passes, int limit, const char *limit_warning, double objective)
 {
 	out.printf("\noptimization finished, #iter = %d\n", passes);
 	if (passes >= limit)

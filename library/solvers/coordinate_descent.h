@@ -82,7 +82,6 @@ template <class Solver> int run_passes(Solver &solver, int limit, report &out)
 
 // The summary's first lines: the passes made, the solver's warning when
 // the limit ended the run, and the objective value.
-void print_summary(report &out, int passes, int limit, const char *limit_warning,
-                   double objective);
+void print_summary(report &out, int passes, int limit, const char *limit_warning, double objective);
 
 #endif

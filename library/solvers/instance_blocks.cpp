@@ -35,7 +35,8 @@ std::vector<int> block_starts(const problem &prob, bool parallel)
 	for (int64_t b = 1; b < blocks; b++) {
 		// The first row that begins at or past the b-th share.
 		const int64_t share = total * b / blocks;
-		const int i = (int)(std::lower_bound(before.begin(), before.end(), share) - before.begin());
+		const int i = (int)(std::lower_bound(before.begin(), before.end(), share) -
+		                    before.begin());
 		if (i > starts.back() && i < prob.l)
 			starts.push_back(i);
 	}

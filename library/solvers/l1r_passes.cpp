@@ -148,7 +148,8 @@ void l1r_passes::report(int passes) const
 			nnz++;
 		}
 	v += loss_.loss_value();
-	print_summary(task_.out, passes, max_passes, "\nWARNING: reaching max number of iterations\n", v);
+	print_summary(task_.out, passes, max_passes,
+	              "\nWARNING: reaching max number of iterations\n", v);
 	task_.out.printf("#nonzeros/#features = %d/%d\n", nnz, n_);
 }
 
@@ -163,8 +164,7 @@ double soft_threshold_step(double G, double H, double w_j)
 	return -w_j;
 }
 
-void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol,
-                            task_context &task)
+void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol, task_context &task)
 {
 	l1r_passes passes(loss, n, l, w, tol, task);
 	passes.report(run_passes(passes, max_passes, task.out));

@@ -88,9 +88,9 @@ private:
 
 crammer_singer::crammer_singer(const problem &prob, int nr_class, const double *class_cost,
                                double eps, double *w, task_context &task)
-	: prob_(prob), task_(task), nr_class_(nr_class), stride_((size_t)nr_class), class_cost_(class_cost),
-	  eps_(eps), w_(w), alpha_((size_t)prob.l * stride_, 0.0), sq_norm_(prob.l),
-	  class_order_((size_t)prob.l * stride_), true_pos_(prob.l),
+	: prob_(prob), task_(task), nr_class_(nr_class), stride_((size_t)nr_class),
+	  class_cost_(class_cost), eps_(eps), w_(w), alpha_((size_t)prob.l * stride_, 0.0),
+	  sq_norm_(prob.l), class_order_((size_t)prob.l * stride_), true_pos_(prob.l),
 	  active_classes_(prob.l, nr_class), active_(prob.l), gradient_(stride_),
 	  lin_term_(stride_), sorted_terms_(stride_), alpha_new_(stride_), change_class_(stride_),
 	  change_value_(stride_), shrink_tol_(std::max(10 * eps, 1.0))
@@ -292,7 +292,8 @@ void crammer_singer::report(int passes, int max_passes) const
 	}
 	for (int i = 0; i < prob_.l; i++)
 		v -= alpha_of(i)[prob_.y[i]];
-	print_summary(task_.out, passes, max_passes, "Warning: reaching max number of iterations\n", v);
+	print_summary(task_.out, passes, max_passes, "Warning: reaching max number of iterations\n",
+	              v);
 	task_.out.printf("nSV = %d\n", nSV);
 }
 

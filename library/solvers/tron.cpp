@@ -136,8 +136,8 @@ void TRON::tron(double *w)
 		const double alpha = step_factor(fnew, f, gs);
 		delta = updated_radius(delta, actred, prered, alpha, snorm);
 
-		out.printf("iter %2d act %5.3e pre %5.3e delta %5.3e f %5.3e |g| %5.3e CG %3d\n", iter,
-		     actred, prered, delta, f, gnorm, cg_iter);
+		out.printf("iter %2d act %5.3e pre %5.3e delta %5.3e f %5.3e |g| %5.3e CG %3d\n",
+		           iter, actred, prered, delta, f, gnorm, cg_iter);
 
 		if (actred > eta0 * prered) {
 			std::copy(w_new.begin(), w_new.end(), w);

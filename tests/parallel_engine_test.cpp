@@ -1,0 +1,171 @@
+// The parallel engine: the same bits for every thread count, in training,
+// cross-validation and the progress text, and the optimum of the serial
+// engine within the solvers' tolerance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "solvers/instance_blocks.h"
+#include "solvers/objective.h"
+
+namespace {
+
+const int thread_counts[] = {1, 2, 3, 8};
+
+struct parallel_run {
+	std::vector<double> w;
+	std::string text;
+};
+
+parallel_run train_on(const problem &prob, const parameter &param, int nr_thread)
+{
+	const print_capture capture;
+	const model_ptr m(train_parallel(&prob, &param, 1, nr_thread));
+	return {{m->w, m->w + (size_t)weight_rows(m.get()) * weight_columns(m.get())},
+	        print_capture::text()};
+}
+
+std::vector<int> validate_on(const problem &prob, const parameter &param, int nr_thread)
+{
+	const print_capture quiet;
+	std::vector<int> target(prob.l);
+	cross_validation_parallel(&prob, &param, 4, 1, nr_thread, target.data());
+	return target;
+}
+
+// Five classes: more than two or three threads, fewer than eight.
+TEST(ParallelEngine, SameWeightsTextAndFoldsForEveryThreadCount)
+{
+	const owned_problem p = owned_problem::random(200, 12, {5, 3, 1, 4, 2}, 21, 0.4, 1);
+	for (int type = L2R_LR; type <= L1R_LR; type++) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		const parameter param = make_param(type, 1, 0.01);
+		const parallel_run first = train_on(p.prob, param, 1);
+		const std::vector<int> first_target = validate_on(p.prob, param, 1);
+		EXPECT_NE(first.text, "");
+		for (const int n : thread_counts) {
+			SCOPED_TRACE(std::to_string(n) + " threads");
+			const parallel_run run = train_on(p.prob, param, n);
+			EXPECT_EQ(run.w, first.w);
+			EXPECT_EQ(run.text, first.text);
+			EXPECT_EQ(validate_on(p.prob, param, n), first_target);
+		}
+	}
+}
+
+// A two-class problem large enough for several blocks of sums, which the
+// trust-region types spread over the threads.
+owned_problem large_binary() { return owned_problem::random(6000, 60, {1, -1}, 5, 0.8); }
+
+TEST(ParallelEngine, TrustRegionSumsOverSeveralBlocksHaveTheSameBitsForEveryThreadCount)
+{
+	const owned_problem p = large_binary();
+	ASSERT_GE(block_starts(p.prob, true).size(), 4u);
+	for (const int type : {L2R_LR, L2R_L2LOSS_SVC}) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		const parameter param = make_param(type, 1, 0.001);
+		const parallel_run first = train_on(p.prob, param, 1);
+		for (const int n : thread_counts)
+			EXPECT_EQ(train_on(p.prob, param, n).w, first.w) << n << " threads";
+	}
+}
+
+// On data of one block the trust-region types sum as the serial engine
+// does, so both engines give the same bits.
+TEST(ParallelEngine, TrustRegionTypesOnOneBlockMatchTheSerialEngine)
+{
+	const owned_problem p = owned_problem::random(150, 10, {2, 7, 9}, 4, 0.5, 1);
+	ASSERT_EQ(block_starts(p.prob, true).size(), 2u);
+	for (const int type : {L2R_LR, L2R_L2LOSS_SVC}) {
+		const parameter param = make_param(type, 1, 0.01);
+		const print_capture quiet;
+		const model_ptr serial(train_seeded(&p.prob, &param, 1));
+		const std::vector<double> w(serial->w, serial->w + (size_t)p.prob.n * 3);
+		EXPECT_EQ(train_on(p.prob, param, 3).w, w) << "solver " << type;
+	}
+}
+
+// The primal objective of a two-class model with labels +1/-1: the L2 or
+// L1 penalty (types 0 and 6 leave the last weight out) plus C times the loss.
+double primal_objective(int type, const problem &prob, double C, const model &m)
+{
+	const std::vector<double> w(m.w, m.w + prob.n);
+	const bool last_free = type == L2R_LR || type == L1R_LR;
+	double penalty = 0;
+	for (int j = 0; j < prob.n; j++) {
+		if (last_free && j == prob.n - 1)
+			continue;
+		penalty += type >= L1R_L2LOSS_SVC ? std::fabs(w[j]) : 0.5 * w[j] * w[j];
+	}
+	double loss = 0;
+	for (int i = 0; i < prob.l; i++) {
+		const double margin = prob.y[i] * row_dot(w, prob.x[i]);
+		const double hinge = std::max(0.0, 1 - margin);
+		if (type == L2R_LR || type == L1R_LR)
+			loss += std::log1p(std::exp(-margin));
+		else if (type == L2R_L1LOSS_SVC_DUAL)
+			loss += hinge;
+		else
+			loss += hinge * hinge;
+	}
+	return penalty + C * loss;
+}
+
+TEST(ParallelEngine, ReachesTheOptimumOfTheSerialEngine)
+{
+	const owned_problem p = owned_problem::random(400, 15, {1, -1}, 8, 0.4, 1);
+	for (const int type : {L2R_LR, L2R_L2LOSS_SVC_DUAL, L2R_L2LOSS_SVC, L2R_L1LOSS_SVC_DUAL,
+	                       L1R_L2LOSS_SVC, L1R_LR}) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		const parameter param = make_param(type, 0.5, 1e-5);
+		const print_capture quiet;
+		const model_ptr serial(train_seeded(&p.prob, &param, 1));
+		const model_ptr parallel(train_parallel(&p.prob, &param, 1, 4));
+		const double f_serial = primal_objective(type, p.prob, param.C, *serial);
+		const double f_parallel = primal_objective(type, p.prob, param.C, *parallel);
+		EXPECT_NEAR(f_parallel, f_serial, 1e-4 * f_serial);
+	}
+}
+
+// The blocked sums are the one-block sums added in another order: equal to
+// rounding.
+TEST(InstanceBlocks, BlockedObjectiveAgreesWithOneBlockToRounding)
+{
+	const owned_problem p = large_binary();
+	thread_pool pool(4);
+	l2r_lr_fun whole(&p.prob, 1, 2);
+	l2r_lr_fun blocked(&p.prob, 1, 2, block_starts(p.prob, true), &pool);
+	std::vector<double> w(p.prob.n), s(p.prob.n);
+	for (int j = 0; j < p.prob.n; j++) {
+		w[j] = 0.01 * std::sin(j + 1.0);
+		s[j] = std::cos(3.0 * j);
+	}
+	EXPECT_NEAR(blocked.fun(w.data()), whole.fun(w.data()), 1e-12 * whole.fun(w.data()));
+	std::vector<double> g1(p.prob.n), g2(p.prob.n), h1(p.prob.n), h2(p.prob.n);
+	whole.grad(w.data(), g1.data());
+	blocked.grad(w.data(), g2.data());
+	whole.Hv(s.data(), h1.data());
+	blocked.Hv(s.data(), h2.data());
+	for (int j = 0; j < p.prob.n; j++) {
+		EXPECT_NEAR(g2[j], g1[j], 1e-10 * (1 + std::fabs(g1[j]))) << j;
+		EXPECT_NEAR(h2[j], h1[j], 1e-10 * (1 + std::fabs(h1[j]))) << j;
+	}
+}
+
+TEST(InstanceBlocks, CutsAtEqualShareOfNonZerosIndependentOfThreads)
+{
+	const owned_problem p = large_binary();
+	const std::vector<int> starts = block_starts(p.prob, true);
+	EXPECT_EQ(starts.front(), 0);
+	EXPECT_EQ(starts.back(), p.prob.l);
+	EXPECT_LE(starts.size(), 65u);
+	EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+	EXPECT_EQ(block_starts(p.prob, false), (std::vector<int>{0, p.prob.l}));
+	const owned_problem tiny = owned_problem::random(10, 5, {1, -1}, 2);
+	EXPECT_EQ(block_starts(tiny.prob, true), (std::vector<int>{0, 10}));
+}
+
+} // namespace
