@@ -43,6 +43,7 @@ const char usage_text[] =
 	"-wi weight: weights adjust the parameter C of different classes (see README for details)\n"
 	"-v n: n-fold cross validation mode\n"
 	"-q : quiet mode (no outputs)\n"
+	"-n threads : train with the parallel engine on this many threads; its results are the same for every thread count (default: the serial engine)\n"
 	"col:\n"
 	"\tif 'col' is setted, training_instance_matrix is parsed in column format, otherwise is in row format\n";
 
@@ -60,7 +61,8 @@ struct training_options {
 	std::vector<int> weight_label;
 	std::vector<double> weight; // factor on C for the label at the same position
 	double bias = -1;
-	int nr_fold = 0; // folds of cross-validation; 0: train a model
+	int nr_fold = 0;   // folds of cross-validation; 0: train a model
+	int nr_thread = 0; // threads of the parallel engine; 0: the serial engine
 	bool quiet = false;
 	bool col = false;
 
@@ -94,6 +96,8 @@ bool apply_option(training_options &options, const std::string &option, const ch
 		options.weight_label.push_back(parse_int(option.c_str() + 2));
 		options.weight.push_back(strtod(value, nullptr));
 		return true;
+	case 'n':
+		return parse_thread_count(value, options.nr_thread);
 	case 'v':
 		options.nr_fold = parse_int(value);
 		if (options.nr_fold < 2) {
@@ -176,16 +180,28 @@ bool read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
 		return false;
 	}
 
-	matrix.read_rows((int)d, options.bias, problem.rows);
+	std::optional<thread_pool> pool;
+	if (options.nr_thread > 0)
+		pool.emplace(options.nr_thread);
+	matrix.read_rows((int)d, options.bias, problem.rows, pool ? &*pool : nullptr);
 	const int n = options.bias >= 0 ? (int)d + 1 : (int)d;
 	problem.prob = {(int)l, n, problem.y.data(), problem.rows.x.data(), options.bias};
 	return true;
 }
 
-double do_cross_validation(const problem &prob, const parameter &param, int nr_fold)
+// Every call draws from the library's own generator seeded with 1, so
+// identical calls give identical results and the host's rand is left alone.
+const unsigned seed = 1;
+
+double do_cross_validation(const problem &prob, const parameter &param,
+                           const training_options &options)
 {
 	std::vector<int> target(prob.l);
-	cross_validation(&prob, &param, nr_fold, target.data());
+	if (options.nr_thread > 0)
+		cross_validation_parallel(&prob, &param, options.nr_fold, seed, options.nr_thread,
+		                          target.data());
+	else
+		cross_validation_seeded(&prob, &param, options.nr_fold, seed, target.data());
 	int correct = 0;
 	for (int i = 0; i < prob.l; i++)
 		if (target[i] == prob.y[i])
@@ -197,7 +213,6 @@ double do_cross_validation(const problem &prob, const parameter &param, int nr_f
 
 void train_or_validate(mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-	srand(1);
 	if (nrhs < 2 || nrhs > 4) {
 		exit_with_help();
 		fake_answer(plhs);
@@ -234,10 +249,12 @@ void train_or_validate(mxArray *plhs[], int nrhs, const mxArray *prhs[])
 
 	if (options.nr_fold > 0) {
 		plhs[0] = mxCreateDoubleMatrix(1, 1, mxREAL);
-		*mxGetPr(plhs[0]) = do_cross_validation(problem.prob, param, options.nr_fold);
+		*mxGetPr(plhs[0]) = do_cross_validation(problem.prob, param, options);
 		return;
 	}
-	const model_ptr model_(train(&problem.prob, &param));
+	const model_ptr model_(options.nr_thread > 0 ? train_parallel(&problem.prob, &param, seed,
+	                                                              options.nr_thread)
+	                                             : train_seeded(&problem.prob, &param, seed));
 	if (!write_model_structure(plhs, model_.get()))
 		fake_answer(plhs);
 }

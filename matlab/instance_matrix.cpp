@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <new>
 
 #include "problem_limits.h"
@@ -42,7 +44,8 @@ feature_node *instance_matrix::write_column(mwIndex i, int feature_count, double
 	return node + 1;
 }
 
-void instance_matrix::read_rows(int feature_count, double bias, instance_rows &out) const
+void instance_matrix::read_rows(int feature_count, double bias, instance_rows &out,
+                                thread_pool *pool) const
 {
 	size_t nodes;
 	if (!row_block_nodes(nonzeros(), instances(), bias, nodes))
@@ -50,7 +53,7 @@ void instance_matrix::read_rows(int feature_count, double bias, instance_rows &o
 	out.nodes.assign(nodes, feature_node{0, 0});
 	out.x.resize(instances());
 	if (!by_column) {
-		read_by_row(feature_count, bias, out);
+		read_by_row(feature_count, bias, out, pool);
 		return;
 	}
 	feature_node *node = out.nodes.data();
@@ -60,29 +63,62 @@ void instance_matrix::read_rows(int feature_count, double bias, instance_rows &o
 	}
 }
 
-// Instance i is row i of the matrix: one pass over the row indices counts
-// the entries of every row, a second places each entry into its row.  The
-// columns are visited in order, so every row lists its features in
-// increasing order, as a transposed copy would.
-void instance_matrix::read_by_row(int feature_count, double bias, instance_rows &out) const
+namespace {
+
+// Runs part(p) for the parts p in [0, count): on the pool when there is
+// one, else in order here.
+void for_parts(thread_pool *pool, int count, const std::function<void(int)> &part)
+{
+	if (pool)
+		pool->for_each(count, part);
+	else
+		for (int p = 0; p < count; p++)
+			part(p);
+}
+
+} // namespace
+
+// Instance i is row i of the matrix.  The rows are cut into ranges; one
+// pass over each range's entries, found in every column by bisection of its
+// ascending row indices, counts the entries of each row, and a second
+// places each entry into its row.  The columns are visited in order, so
+// every row lists its features in increasing order, as a transposed copy
+// would; the ranges only decide which thread places what.
+void instance_matrix::read_by_row(int feature_count, double bias, instance_rows &out,
+                                  thread_pool *pool) const
 {
 	const mwSize used_columns = std::min<mwSize>(columns, (mwSize)feature_count);
 	const size_t per_row = bias >= 0 ? 2 : 1;
+	const int ranges = pool ? 4 * pool->threads() : 1;
+	const auto range_start = [&](int r) { return (mwIndex)((uint64_t)rows_ * r / ranges); };
+	// Calls place(k) for the entries k of column j in rows [first, last).
+	const auto for_entries = [&](int r, const auto &place) {
+		const mwIndex first = range_start(r), last = range_start(r + 1);
+		for (mwIndex j = 0; j < used_columns; j++) {
+			const mwIndex *begin = ir + jc[j], *end = ir + jc[j + 1];
+			const mwIndex *from =
+				ranges == 1 ? begin : std::lower_bound(begin, end, first);
+			const mwIndex *to = ranges == 1 ? end : std::lower_bound(from, end, last);
+			for (const mwIndex *k = from; k < to; k++)
+				place(j, (mwIndex)(k - ir));
+		}
+	};
 	// next[i] counts the entries of row i - 1, then becomes the start of
 	// row i, then the next free node of row i.
 	std::vector<size_t> next(rows_ + 1, 0);
-	for (mwIndex k = 0; k < jc[used_columns]; k++)
-		next[ir[k] + 1]++;
+	for_parts(pool, ranges,
+	          [&](int r) { for_entries(r, [&](mwIndex, mwIndex k) { next[ir[k] + 1]++; }); });
 	for (mwIndex i = 0; i < rows_; i++)
 		next[i + 1] += next[i] + per_row;
 	for (mwIndex i = 0; i < rows_; i++)
 		out.x[i] = &out.nodes[next[i]];
-	for (mwIndex j = 0; j < used_columns; j++)
-		for (mwIndex k = jc[j]; k < jc[j + 1]; k++) {
+	for_parts(pool, ranges, [&](int r) {
+		for_entries(r, [&](mwIndex j, mwIndex k) {
 			feature_node &node = out.nodes[next[ir[k]]++];
 			node.index = (int)j + 1;
 			node.value = values[k];
-		}
+		});
+	});
 	for (mwIndex i = 0; i < rows_; i++) {
 		feature_node *end = &out.nodes[next[i]];
 		if (bias >= 0)

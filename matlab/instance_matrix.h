@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "engine/thread_pool.h"
 #include "linear.h"
 #include "mex.h"
 
@@ -26,15 +27,18 @@ public:
 	mwSize instances() const { return by_column ? columns : rows_; }
 	mwSize features() const { return by_column ? rows_ : columns; }
 	mwSize nonzeros() const { return jc[columns]; }
+	bool by_columns() const { return by_column; }
 
 	// Whether every stored value is finite (no NaN, no infinity).
 	bool finite() const;
 
 	// The rows of all instances: each lists its features numbered up to
 	// feature_count in increasing order, then the bias node (feature
-	// feature_count + 1) when bias >= 0, then the terminator.  Throws
-	// std::bad_alloc when the block cannot be had.
-	void read_rows(int feature_count, double bias, instance_rows &out) const;
+	// feature_count + 1) when bias >= 0, then the terminator.  With a pool
+	// the rows of instances as rows are placed by its threads; the rows are
+	// the same.  Throws std::bad_alloc when the block cannot be had.
+	void read_rows(int feature_count, double bias, instance_rows &out,
+	               thread_pool *pool = nullptr) const;
 
 	// With one instance per column: the most non-zeros that one instance
 	// has, and the row of instance i written from node on, in at most its
@@ -44,7 +48,8 @@ public:
 	                           feature_node *node) const;
 
 private:
-	void read_by_row(int feature_count, double bias, instance_rows &out) const;
+	void read_by_row(int feature_count, double bias, instance_rows &out,
+	                 thread_pool *pool) const;
 
 	// In this order, so that the constructor asks for the values first.
 	const double *values; // the non-zeros, column after column

@@ -1,6 +1,7 @@
 #include "mex_args.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -71,6 +72,21 @@ int parse_int(const char *text)
 	// strtol itself saturates at the long range.
 	const long value = strtol(text, nullptr, 10);
 	return (int)std::clamp<long>(value, INT_MIN, INT_MAX);
+}
+
+const char thread_count_message[] = "Error: -n takes a number of threads >= 1\n";
+
+bool parse_thread_count(const char *text, int &threads)
+{
+	char *end = nullptr;
+	errno = 0;
+	const long value = strtol(text, &end, 10);
+	if (end == text || *end != '\0' || errno == ERANGE || value < 1 || value > INT_MAX) {
+		mexPrintf("%s", thread_count_message);
+		return false;
+	}
+	threads = (int)value;
+	return true;
 }
 
 bool to_integer(double value, double low, double high, int &result)

@@ -42,6 +42,11 @@ bool walk_options(const std::string &text, std::string_view flags, const option_
 // there is none), saturated into the int range.
 int parse_int(const char *text);
 
+// Reads the value of -n: a whole number of threads >= 1 and nothing else;
+// false, after printing thread_count_message, for any other text.
+bool parse_thread_count(const char *text, int &threads);
+extern const char thread_count_message[];
+
 // Integers travel as doubles and come back truncated toward zero; a value
 // whose truncation falls outside [low, high] (NaN included) is refused,
 // since converting it to int is undefined.

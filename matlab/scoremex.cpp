@@ -3,6 +3,9 @@
 // estimates in place of decision values for logistic-regression models on
 // request.  It never raises a MATLAB error: a failure prints one message
 // and answers with empty matrices.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@ const char usage_text[] =
 	"testing_instance_matrix, model, 'vordane_options','col')\n"
 	"vordane_options:\n"
 	"-b probability_estimates: whether to predict probability estimates, 0 or 1 (default 0)\n"
+	"-n threads : predict on this many threads; the results are the same for every thread count (default 1)\n"
 	"col:\n"
 	"\tif 'col' is setted testing_instance_matrix is parsed in column format, otherwise is in row format";
 
@@ -38,28 +42,104 @@ void fake_answer(int nlhs, mxArray *plhs[])
 		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
 }
 
-// Reads the -b option into probability; false when the options are
-// unusable, after printing why.
-bool parse_options(const mxArray *options, bool &probability)
+// What the options ask for.
+struct prediction_options {
+	bool probability = false;
+	int nr_thread = 0; // 0: on the calling thread alone
+};
+
+// Reads the -b and -n options; false when the options are unusable, after
+// printing why.
+bool parse_options(const mxArray *options_array, prediction_options &options)
 {
 	std::string text;
-	const auto act = [&probability](const std::string &option, const char *value) {
-		if (option[1] != 'b') {
-			mexPrintf("unknown option\n");
-			return false;
+	const auto act = [&options](const std::string &option, const char *value) {
+		if (option[1] == 'b') {
+			options.probability = parse_int(value) != 0;
+			return true;
 		}
-		probability = parse_int(value) != 0;
-		return true;
+		if (option[1] == 'n')
+			return parse_thread_count(value, options.nr_thread);
+		mexPrintf("unknown option\n");
+		return false;
 	};
-	if (!read_text(options, text) || !walk_options(text, "", act)) {
+	if (!read_text(options_array, text) || !walk_options(text, "", act)) {
 		exit_with_help();
 		return false;
 	}
 	return true;
 }
 
+// Where the predictions go: the label of every instance and, when asked
+// for, its decision values or probability estimates, one column per value.
+struct prediction_outputs {
+	double *predicted;
+	double *scores; // null when not asked for
+	int values_per_instance;
+	mwSize l;
+};
+
+// Predicts the instances [first, last), whose rows row(i) gives, into out;
+// returns how many got their given label.
+template <class Row> int predict_range(const model *model_, bool probability, mwIndex first,
+                                       mwIndex last, Row row, const double *given,
+                                       const prediction_outputs &out)
+{
+	std::vector<double> values((size_t)model_->nr_class);
+	int correct = 0;
+	for (mwIndex i = first; i < last; i++) {
+		const feature_node *x = row(i);
+		const int label = probability ? predict_probability(model_, x, values.data())
+		                              : predict_values(model_, x, values.data());
+		out.predicted[i] = label;
+		if (out.scores)
+			for (int k = 0; k < out.values_per_instance; k++)
+				out.scores[i + (mwIndex)k * out.l] = values[k];
+		if ((double)label == given[i])
+			correct++;
+	}
+	return correct;
+}
+
+// Predicts every instance, in blocks of instances on the pool when there
+// is one; returns how many got their given label.  One instance per column
+// is read a column at a time into a row that the longest instance bounds,
+// whatever the model's width; one per row is read into rows all at once.
+int predict_instances(const model *model_, const instance_matrix &matrix, bool probability,
+                      thread_pool *pool, const double *given, const prediction_outputs &out)
+{
+	const int nr_feature = get_nr_feature(model_);
+	instance_rows rows;
+	const size_t longest = matrix.by_columns() ? matrix.longest_column() + 2 : 0;
+	if (!matrix.by_columns())
+		matrix.read_rows(nr_feature, model_->bias, rows, pool);
+	const mwSize l = out.l;
+	const int blocks = pool ? (int)std::min<mwSize>(l, 16 * (mwSize)pool->threads()) : 1;
+	std::vector<int> correct(std::max(blocks, 1), 0);
+	const auto block = [&](int b) {
+		const mwIndex first = (mwIndex)((uint64_t)l * b / blocks);
+		const mwIndex last = (mwIndex)((uint64_t)l * (b + 1) / blocks);
+		std::vector<feature_node> row(longest);
+		const auto row_of = [&](mwIndex i) -> const feature_node * {
+			if (!matrix.by_columns())
+				return rows.x[i];
+			matrix.write_column(i, nr_feature, model_->bias, row.data());
+			return row.data();
+		};
+		correct[b] = predict_range(model_, probability, first, last, row_of, given, out);
+	};
+	if (pool)
+		pool->for_each(blocks, block);
+	else
+		block(0);
+	int total = 0;
+	for (const int c : correct)
+		total += c;
+	return total;
+}
+
 void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *model_, bool col,
-                bool probability)
+                const prediction_options &options)
 {
 	const mxArray *labels = prhs[0];
 	const instance_matrix matrix(prhs[1], col);
@@ -83,39 +163,19 @@ void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *m
 	}
 
 	const int nr_class = get_nr_class(model_);
-	const int nr_feature = get_nr_feature(model_);
 	const int values_per_instance =
-		probability ? nr_class : weight_columns(nr_class, model_->param.solver_type);
-	// One instance per column is read a column at a time into a row that
-	// the longest instance bounds, whatever the model's width; one per row
-	// is read into rows all at once.
-	std::vector<feature_node> row;
-	instance_rows rows;
-	if (col)
-		row.resize(matrix.longest_column() + 2);
-	else
-		matrix.read_rows(nr_feature, model_->bias, rows);
-	std::vector<double> values((size_t)nr_class);
+		options.probability ? nr_class
+				    : weight_columns(nr_class, model_->param.solver_type);
 	array_ptr predicted(mxCreateDoubleMatrix(l, 1, mxREAL));
 	array_ptr scores(nlhs > 2 ? mxCreateDoubleMatrix(l, values_per_instance, mxREAL) : nullptr);
-	double *predicted_out = mxGetPr(predicted.get());
-	double *scores_out = scores ? mxGetPr(scores.get()) : nullptr;
-	const double *given = mxGetPr(labels);
-
-	int correct = 0;
-	for (mwIndex i = 0; i < l; i++) {
-		const feature_node *x = col ? row.data() : rows.x[i];
-		if (col)
-			matrix.write_column(i, nr_feature, model_->bias, row.data());
-		const int label = probability ? predict_probability(model_, x, values.data())
-		                              : predict_values(model_, x, values.data());
-		predicted_out[i] = label;
-		if (scores_out)
-			for (int k = 0; k < values_per_instance; k++)
-				scores_out[i + (mwIndex)k * l] = values[k];
-		if ((double)label == given[i])
-			correct++;
-	}
+	const prediction_outputs out{mxGetPr(predicted.get()),
+	                             scores ? mxGetPr(scores.get()) : nullptr, values_per_instance,
+	                             l};
+	std::optional<thread_pool> pool;
+	if (options.nr_thread > 0)
+		pool.emplace(options.nr_thread);
+	const int correct = predict_instances(model_, matrix, options.probability,
+	                                      pool ? &*pool : nullptr, mxGetPr(labels), out);
 
 	const double accuracy = (double)correct / (double)l * 100;
 	mexPrintf("Accuracy = %g%% (%d/%d)\n", accuracy, correct, (int)l);
@@ -155,8 +215,8 @@ void predict_all(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 		fake_answer(nlhs, plhs);
 		return;
 	}
-	bool probability = false;
-	if (nrhs >= 4 && !parse_options(prhs[3], probability)) {
+	prediction_options options;
+	if (nrhs >= 4 && !parse_options(prhs[3], options)) {
 		fake_answer(nlhs, plhs);
 		return;
 	}
@@ -166,12 +226,12 @@ void predict_all(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 		fake_answer(nlhs, plhs);
 		return;
 	}
-	if (probability && !check_probability_model(model_.get())) {
+	if (options.probability && !check_probability_model(model_.get())) {
 		mexPrintf("probability output is only supported for logistic regression\n");
-		probability = false;
+		options.probability = false;
 	}
 	if (mxIsSparse(prhs[1]))
-		do_predict(nlhs, plhs, prhs, model_.get(), col, probability);
+		do_predict(nlhs, plhs, prhs, model_.get(), col, options);
 	else {
 		mexPrintf("Testing_instance_matrix must be sparse\n");
 		fake_answer(nlhs, plhs);

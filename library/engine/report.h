@@ -6,7 +6,11 @@
 
 #include <string>
 
-#include "print.h"
+#if defined(__GNUC__)
+#define LINEAR_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define LINEAR_PRINTF(f, a)
+#endif
 
 class report {
 public:
@@ -16,6 +20,8 @@ public:
 	report() = default;
 
 	void write(const char *text);
+	// Formats like printf into a buffer of 8192 characters (a longer text
+	// is cut) and writes the text.
 	void printf(const char *fmt, ...) LINEAR_PRINTF(2, 3);
 	// The text kept so far.
 	const std::string &text() const { return text_; }
