@@ -16,10 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <vector>
-#include <zlib.h>
 
+#include "fashion_mnist_rows.h"
 #include "linear.h"
 #include "solvers/dense_vector.h"
 #include "solvers/objective.h"
@@ -37,76 +36,9 @@ void dscal_(const int *n, const double *a, double *x, const int *incx);
 
 namespace {
 
-const char *const fashion_mnist = "/usr/share/datasets/fashion-mnist/";
-
-// The bytes of a gzipped IDX file after its header, and its dimensions;
-// empty when the file cannot be read.
-std::vector<unsigned char> read_idx(const std::string &path, std::vector<int> &dims)
-{
-	std::vector<unsigned char> items;
-	gzFile file = gzopen(path.c_str(), "rb");
-	if (!file)
-		return items;
-	unsigned char magic[4];
-	bool ok = gzread(file, magic, 4) == 4;
-	size_t count = 1;
-	dims.assign(ok ? magic[3] : 0, 0);
-	for (int &d : dims) {
-		unsigned char b[4];
-		ok = ok && gzread(file, b, 4) == 4;
-		d = (b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
-		count *= (size_t)d;
-	}
-	if (ok) {
-		items.resize(count);
-		if (gzread(file, items.data(), (unsigned)count) != (int)count)
-			items.clear();
-	}
-	gzclose(file);
-	return items;
-}
-
-// The training images of classes 0 (+1) and 6 (-1), one row each, all
-// nodes in one array as a host builds them.
-struct image_rows {
-	std::vector<feature_node> nodes;
-	std::vector<feature_node *> x;
-	std::vector<int> y;
-	problem prob{};
-	long long nonzeros = 0; // bias nodes included
-
-	image_rows()
-	{
-		std::vector<int> image_dims, label_dims;
-		const std::vector<unsigned char> pixels = read_idx(
-			std::string(fashion_mnist) + "train-images-idx3-ubyte.gz", image_dims);
-		const std::vector<unsigned char> labels = read_idx(
-			std::string(fashion_mnist) + "train-labels-idx1-ubyte.gz", label_dims);
-		if (pixels.empty() || labels.empty() || image_dims.size() != 3)
-			return;
-		const int images = image_dims[0], P = image_dims[1] * image_dims[2];
-		std::vector<size_t> starts;
-		for (int i = 0; i < images; i++) {
-			if (labels[i] != 0 && labels[i] != 6)
-				continue;
-			starts.push_back(nodes.size());
-			y.push_back(labels[i] == 0 ? +1 : -1);
-			for (int j = 0; j < P; j++)
-				if (const unsigned char v = pixels[(size_t)i * P + j])
-					nodes.push_back({j + 1, v / 255.0});
-			nodes.push_back({P + 1, 1.0}); // bias
-			nodes.push_back({-1, 0});
-		}
-		for (const size_t start : starts)
-			x.push_back(&nodes[start]);
-		nonzeros = (long long)(nodes.size() - starts.size());
-		prob = {(int)x.size(), P + 1, y.data(), x.data(), 1.0};
-	}
-};
-
 const image_rows &images()
 {
-	static const image_rows rows;
+	static const image_rows rows(false);
 	return rows;
 }
 

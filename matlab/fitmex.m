@@ -28,6 +28,25 @@
 %     -v n       n-fold cross-validation (n >= 2): returns the accuracy in percent;
 %                an n above the number of instances is leave-one-out
 %     -q         quiet: no solver progress for this call
+%     -n threads the parallel engine on this many threads (threads >= 1);
+%                without -n, the serial engine
+%
+%   Engines.  Without -n every call runs the serial engine: one class, one
+%   fold after the other, every random visiting order drawn from one
+%   stream seeded with 1 at every call, so identical calls give identical
+%   results (Octave's and MATLAB's own random state are left alone).  With
+%   -n the parallel engine runs the classes of one-against-the-rest (all
+%   types but 4), the folds of -v (every type) and the sums of types 0 and
+%   2 side by side.  Each class and fold draws from a stream of its own,
+%   seeded from its position, and the sums are cut into blocks that depend
+%   on the data alone, so its results are identical for every thread
+%   count, bit for bit, and so is its printed progress, which appears
+%   class after class once they are done.  They differ from the serial
+%   engine's only where those depend on the order of work: the random
+%   visiting orders of types 1, 3, 4, 5 and 6, and the order of the sums of
+%   types 0 and 2 at rounding level.  Both engines reach the same optimum
+%   within the tolerance -e.  Memory: beside the data, the parallel engine
+%   holds at most one working set per thread.
 %
 %   Output: a structure with the fields
 %     Parameters  the solver type

@@ -17,6 +17,8 @@
 %   Options:
 %     -b 1   probability estimates instead of decision values (models of
 %            solver types 0 and 6 only; default 0)
+%     -n N   predict on N threads (N >= 1), blocks of instances side by
+%            side; every output is the same as on one thread
 %
 %   Outputs:
 %     predicted_label  the predicted label of each instance
