@@ -29,6 +29,11 @@ public:
 	mwSize nonzeros() const { return jc[columns]; }
 	bool by_columns() const { return by_column; }
 
+	// The compressed columns as the host stores them.
+	const double *column_values() const { return values; }
+	const mwIndex *row_indices() const { return ir; }
+	const mwIndex *column_starts() const { return jc; }
+
 	// Whether every stored value is finite (no NaN, no infinity).
 	bool finite() const;
 

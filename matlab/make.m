@@ -1,12 +1,13 @@
-% MAKE  Builds fitmex, scoremex, savemodel and loadmodel in this directory
-% with the mex command of MATLAB (fitmex.mexa64, ...) or GNU Octave
-% (fitmex.mex, ...).  Run it from any directory:  >> run('path/to/matlab/make')
+% MAKE  Builds fitmex, scoremex, savemodel, loadmodel, readsparse and
+% writesparse in this directory with the mex command of MATLAB
+% (fitmex.mexa64, ...) or GNU Octave (fitmex.mex, ...).  Run it from any
+% directory:  >> run('path/to/matlab/make')
 % Each module gets its own copy of the library and exports only
 % mexFunction and mexVersion.
 function make()
   here = fileparts(mfilename('fullpath'));
   library = fullfile(here, '..', 'library');
-  modules = {'fitmex', 'scoremex', 'savemodel', 'loadmodel'};
+  modules = {'fitmex', 'scoremex', 'savemodel', 'loadmodel', 'readsparse', 'writesparse'};
   % Every module compiles all the sources of these folders but the
   % modules' own entries.
   folders = {here, library, fullfile(library, 'solvers')};

@@ -1,5 +1,5 @@
 % The modules answer the calls, and help finds the text files beside them.
-for name = {'fitmex', 'scoremex', 'savemodel', 'loadmodel'}
+for name = {'fitmex', 'scoremex', 'savemodel', 'loadmodel', 'readsparse', 'writesparse'}
   expect_equal(exist(name{1}), 3, [name{1} ' is a compiled module']);
   text = evalc(['help ' name{1}]);
   first_line = [upper(name{1}) '  '];

@@ -1,0 +1,169 @@
+// The data-file reader: [labels, instances] = readsparse(filename,
+// nr_feature, 'col') reads a file in the sparse text format into a column
+// of labels and a sparse matrix with one instance per row, or per column
+// with 'col'.  nr_feature, when given, is the number of features
+// (columns, or rows with 'col'); otherwise it is the largest index in the
+// file.  It never raises a MATLAB error: a failure prints one message and
+// answers with empty matrices.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "compressed_transpose.h"
+#include "mex.h"
+#include "mex_args.h"
+#include "problem_limits.h"
+#include "sparse_text.h"
+
+namespace {
+
+const char usage_text[] =
+	"Usage: [label_vector, instance_matrix] = readsparse('filename', nr_feature, 'col');\n"
+	"nr_feature: the number of features (default: the largest index in the file)\n"
+	"col:\n"
+	"\tif 'col' is given, instance_matrix holds one instance per column, otherwise one per row\n";
+
+const char feature_count_message[] =
+	"Error: nr_feature must be a whole number from 0 to 2147483646\n";
+
+// The host's output table has room only for the outputs the caller asked
+// for, and always for the first.
+int output_count(int nlhs) { return nlhs < 1 ? 1 : nlhs > 2 ? 2 : nlhs; }
+
+void fake_answer(int nlhs, mxArray *plhs[])
+{
+	for (int i = 0; i < output_count(nlhs); i++)
+		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
+}
+
+bool is_col_flag(const mxArray *argument)
+{
+	std::string text;
+	return read_text(argument, text) && text == "col";
+}
+
+// A feature count is a real double scalar holding a whole number of
+// features that the library's 32-bit indices can number.
+bool read_feature_count(const mxArray *argument, int &count)
+{
+	if (!mxIsDouble(argument) || mxIsComplex(argument) || mxIsSparse(argument) ||
+	    mxGetNumberOfElements(argument) != 1)
+		return false;
+	const double value = *mxGetPr(argument);
+	if (!(value >= 0 && value < INT32_MAX && value == std::trunc(value)) ||
+	    !features_fit((size_t)value))
+		return false;
+	count = (int)value;
+	return true;
+}
+
+// What the arguments ask for.
+struct read_request {
+	std::string file_name;
+	int nr_feature = -1; // none given
+	bool col = false;
+};
+
+// false, after printing the usage or why the count is refused, when the
+// arguments are not one of the four forms.
+bool parse_arguments(int nrhs, const mxArray *prhs[], read_request &request)
+{
+	if (nrhs < 1 || nrhs > 3 || !read_text(prhs[0], request.file_name)) {
+		mexPrintf("%s", usage_text);
+		return false;
+	}
+	int next = 1;
+	if (next < nrhs && !mxIsChar(prhs[next])) {
+		if (!read_feature_count(prhs[next], request.nr_feature)) {
+			mexPrintf("%s", feature_count_message);
+			return false;
+		}
+		next++;
+	}
+	if (next < nrhs && is_col_flag(prhs[next])) {
+		request.col = true;
+		next++;
+	}
+	if (next != nrhs) {
+		mexPrintf("%s", usage_text);
+		return false;
+	}
+	return true;
+}
+
+// The arrays of a read file, released when it goes.
+class text_owner {
+public:
+	explicit text_owner(sparse_text &text) : text_(text) {}
+	~text_owner() { free_sparse_text_content(&text_); }
+	text_owner(const text_owner &) = delete;
+	text_owner &operator=(const text_owner &) = delete;
+
+private:
+	sparse_text &text_;
+};
+
+mxArray *label_vector(const sparse_text &text)
+{
+	mxArray *labels = mxCreateDoubleMatrix((mwSize)text.l, 1, mxREAL);
+	std::copy(text.y, text.y + text.l, mxGetPr(labels));
+	return labels;
+}
+
+// With one instance per column the compressed rows are the matrix's
+// compressed columns as they are, their indices counted from 0.
+mxArray *instances_by_column(const sparse_text &text, int features)
+{
+	const size_t nonzeros = text.row_start[text.l];
+	mxArray *matrix = mxCreateSparse(features, (mwSize)text.l, nonzeros, mxREAL);
+	std::copy(text.row_start, text.row_start + text.l + 1, mxGetJc(matrix));
+	mwIndex *ir = mxGetIr(matrix);
+	for (size_t k = 0; k < nonzeros; k++)
+		ir[k] = (mwIndex)text.index[k] - 1;
+	std::copy(text.value, text.value + nonzeros, mxGetPr(matrix));
+	return matrix;
+}
+
+// With one instance per row the matrix is the transpose of the rows: one
+// pass counts the entries of each column, a second places them.
+mxArray *instances_by_row(const sparse_text &text, int features)
+{
+	mxArray *matrix = mxCreateSparse((mwSize)text.l, features, text.row_start[text.l], mxREAL);
+	compressed_transpose(text.l, (size_t)features, text.row_start, text.index, text.value, 1,
+	                     mxGetJc(matrix), mxGetIr(matrix), mxGetPr(matrix), (mwIndex)0);
+	return matrix;
+}
+
+void read_or_fail(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+	read_request request;
+	if (!parse_arguments(nrhs, prhs, request)) {
+		fake_answer(nlhs, plhs);
+		return;
+	}
+	sparse_text text;
+	char message[SPARSE_TEXT_MESSAGE_SIZE];
+	if (read_sparse_text(request.file_name.c_str(), 0, INT64_MAX, request.nr_feature, &text,
+	                     message, sizeof message) != 0) {
+		mexPrintf("Error: %s\n", message);
+		fake_answer(nlhs, plhs);
+		return;
+	}
+	const text_owner owner(text);
+	const int features = request.nr_feature >= 0 ? request.nr_feature : text.max_index;
+	plhs[0] = label_vector(text);
+	if (nlhs > 1)
+		plhs[1] = request.col ? instances_by_column(text, features)
+		                      : instances_by_row(text, features);
+}
+
+} // namespace
+
+extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+	without_exceptions([&] { read_or_fail(nlhs, plhs, nrhs, prhs); },
+	                   [&] { fake_answer(nlhs, plhs); });
+}
