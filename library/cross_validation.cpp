@@ -1,12 +1,15 @@
 // Cross-validation: the instances are shuffled into folds and every fold
 // is predicted by a model trained on all the others.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/engine.h"
 #include "linear.h"
 #include "model_ptr.h"
+#include "model_shape.h"
 #include "random_order.h"
 #include "train_driver.h"
 
@@ -32,10 +35,15 @@ std::vector<int> fold_starts(int l, int nr_fold)
 	return start;
 }
 
-// Trains on every position outside [begin, end) of perm and predicts the
-// instances inside it.  The sub-problem points to the caller's rows.
+// What is done with each held-out instance i: predicted by the model of
+// its fold.
+using held_out_action = std::function<void(const model &fold_model, int i)>;
+
+// Trains on every position outside [begin, end) of perm and hands the
+// instances inside it to held_out.  The sub-problem points to the
+// caller's rows.
 void predict_fold(const problem &prob, const parameter &param, const std::vector<int> &perm,
-                  int begin, int end, const engine &e, int *target)
+                  int begin, int end, const engine &e, const held_out_action &held_out)
 {
 	std::vector<int> y;
 	std::vector<feature_node *> x;
@@ -50,7 +58,7 @@ void predict_fold(const problem &prob, const parameter &param, const std::vector
 
 	const model_ptr fold_model(train_with_solvers(&sub, &param, library_solvers, e));
 	for (int j = begin; j < end; j++)
-		target[perm[j]] = predict(fold_model.get(), prob.x[perm[j]]);
+		held_out(*fold_model, perm[j]);
 }
 
 // A fold count above the number of instances is leave-one-out: the folds
@@ -62,16 +70,83 @@ int fold_count(int l, int nr_fold) { return std::max(1, std::min(nr_fold, l)); }
 // The folds run as the engine's tasks, each training with the engine of
 // its fold: in order on one stream in the serial engine, side by side with
 // streams of their own in the parallel engine.
-void cross_validate(const problem &prob, const parameter &param, int nr_fold, engine e, int *target)
+void cross_validate(const problem &prob, const parameter &param, int nr_fold, engine e,
+                    const held_out_action &held_out)
 {
 	const std::vector<int> perm = shuffled_instances(prob.l, e.call_random());
 	const int folds = fold_count(prob.l, nr_fold);
 	const std::vector<int> start = fold_starts(prob.l, folds);
 	e.run_tasks(folds, [&](int f, task_context &task) {
 		predict_fold(prob, param, perm, start[f], start[f + 1], e.for_fold(f, task.out),
-		             target);
+		             held_out);
 	});
 }
+
+// The out-of-fold label of each instance, into target.
+held_out_action labels_into(const problem &prob, int *target)
+{
+	return [&prob, target](const model &m, int i) { target[i] = predict(&m, prob.x[i]); };
+}
+
+// The classes of the whole problem in order of first appearance.
+std::vector<int> first_appearance(const problem &prob)
+{
+	std::vector<int> labels;
+	for (int i = 0; i < prob.l; i++)
+		if (std::find(labels.begin(), labels.end(), prob.y[i]) == labels.end())
+			labels.push_back(prob.y[i]);
+	return labels;
+}
+
+// The values of a fold model put into the columns of a model of the whole
+// problem: one per class in its order of first appearance, or one for a
+// two-class problem's decision value, which is positive for its first
+// class.  A fold model may know its classes in another order or not know
+// some: a two-class fold model's value is its first class's and, negated,
+// its second's; a class it does not know gets NaN.
+class whole_problem_columns {
+public:
+	whole_problem_columns(const problem &prob, const parameter &param, bool probability)
+		: labels_(first_appearance(prob)), probability_(probability),
+		  count_(probability ? (int)labels_.size()
+	                             : weight_columns((int)labels_.size(), param.solver_type))
+	{}
+
+	int count() const { return count_; }
+
+	// Writes the out-of-fold label of x to *label and its values to row.
+	void predict_into(const model &m, const feature_node *x, int *label, double *row) const
+	{
+		std::vector<double> values((size_t)std::max(m.nr_class, 2));
+		*label = probability_ ? predict_probability(&m, x, values.data())
+		                      : predict_values(&m, x, values.data());
+		// A fold trained on no instance (a problem of one) knows no class.
+		if (m.nr_class == 0) {
+			std::fill(row, row + count_, NAN);
+			return;
+		}
+		if (count_ == 1) {
+			row[0] = m.label[0] == labels_[0] ? values[0] : -values[0];
+			return;
+		}
+		// One value for the first of two classes stands for both.
+		const bool paired = !probability_ && weight_columns(&m) == 1;
+		std::fill(row, row + count_, NAN);
+		for (int k = 0; k < m.nr_class; k++)
+			row[column_of(m.label[k])] =
+				paired && k == 1 ? -values[0] : values[paired ? 0 : k];
+	}
+
+private:
+	int column_of(int label) const
+	{
+		return (int)(std::find(labels_.begin(), labels_.end(), label) - labels_.begin());
+	}
+
+	std::vector<int> labels_;
+	bool probability_;
+	int count_;
+};
 
 } // namespace
 
@@ -79,7 +154,8 @@ void cross_validation(const problem *prob, const parameter *param, int nr_fold, 
 {
 	random_source random = random_source::process_rand();
 	report out(vordane_print_string);
-	cross_validate(*prob, *param, nr_fold, engine::serial(random, out), target);
+	cross_validate(*prob, *param, nr_fold, engine::serial(random, out),
+	               labels_into(*prob, target));
 }
 
 void cross_validation_seeded(const problem *prob, const parameter *param, int nr_fold,
@@ -87,7 +163,8 @@ void cross_validation_seeded(const problem *prob, const parameter *param, int nr
 {
 	random_source random(seed);
 	report out(vordane_print_string);
-	cross_validate(*prob, *param, nr_fold, engine::serial(random, out), target);
+	cross_validate(*prob, *param, nr_fold, engine::serial(random, out),
+	               labels_into(*prob, target));
 }
 
 void cross_validation_parallel(const problem *prob, const parameter *param, int nr_fold,
@@ -95,5 +172,35 @@ void cross_validation_parallel(const problem *prob, const parameter *param, int 
 {
 	thread_pool pool(nr_thread);
 	report out(vordane_print_string);
-	cross_validate(*prob, *param, nr_fold, engine::parallel(pool, seed, out), target);
+	cross_validate(*prob, *param, nr_fold, engine::parallel(pool, seed, out),
+	               labels_into(*prob, target));
+}
+
+int get_problem_labels(const problem *prob, int *labels)
+{
+	const std::vector<int> found = first_appearance(*prob);
+	if (labels)
+		std::copy(found.begin(), found.end(), labels);
+	return (int)found.size();
+}
+
+void cross_validation_values(const problem *prob, const parameter *param, int nr_fold,
+                             int probability, unsigned seed, int nr_thread, int *target,
+                             double *values)
+{
+	const bool estimates =
+		probability && (param->solver_type == L2R_LR || param->solver_type == L1R_LR);
+	const whole_problem_columns columns(*prob, *param, estimates);
+	const size_t width = (size_t)columns.count();
+	const held_out_action held_out = [&](const model &m, int i) {
+		columns.predict_into(m, prob->x[i], &target[i], values + (size_t)i * width);
+	};
+	report out(vordane_print_string);
+	if (nr_thread > 0) {
+		thread_pool pool(nr_thread);
+		cross_validate(*prob, *param, nr_fold, engine::parallel(pool, seed, out), held_out);
+	} else {
+		random_source random(seed);
+		cross_validate(*prob, *param, nr_fold, engine::serial(random, out), held_out);
+	}
 }

@@ -109,6 +109,26 @@ struct model *train_parallel(const struct problem *prob, const struct parameter 
 void cross_validation_parallel(const struct problem *prob, const struct parameter *param,
                                int nr_fold, unsigned seed, int nr_thread, int *target);
 
+/* The classes of a problem in order of first appearance, as train orders
+ * them: writes them to labels unless it is null, and returns their
+ * number. */
+int get_problem_labels(const struct problem *prob, int *labels);
+
+/* Cross-validation that keeps, beside the out-of-fold label of every
+ * instance (the same as cross_validation_seeded or _parallel gives), its
+ * out-of-fold values: the decision values or, with probability nonzero and
+ * a logistic type (L2R_LR, L1R_LR), the probability estimates that the
+ * model of its fold gives.  values holds l rows of V entries, row after
+ * row, where V and the column order are those of a model of the whole
+ * problem: one column per class in the order get_problem_labels gives
+ * (probability estimates, and decision values of more than two classes or
+ * of MCSVM_CS), or one for the decision value of two classes, positive for
+ * the first.  A class that a fold's model never met gets NaN.  nr_thread 0
+ * runs the serial engine, N >= 1 the parallel engine on N threads. */
+void cross_validation_values(const struct problem *prob, const struct parameter *param, int nr_fold,
+                             int probability, unsigned seed, int nr_thread, int *target,
+                             double *values);
+
 int predict_values(const struct model *model_, const struct feature_node *x, double *dec_values);
 int predict(const struct model *model_, const struct feature_node *x);
 int predict_probability(const struct model *model_, const struct feature_node *x,

@@ -2,6 +2,7 @@
 // a model structure, or with -v the cross-validation accuracy in percent.
 // It never raises a MATLAB error: a failure prints one message and
 // answers with an empty matrix.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "mex.h"
 #include "mex_args.h"
 #include "model_ptr.h"
+#include "model_shape.h"
 #include "solver_defaults.h"
 
 namespace {
@@ -44,12 +46,21 @@ const char usage_text[] =
 	"-v n: n-fold cross validation mode\n"
 	"-q : quiet mode (no outputs)\n"
 	"-n threads : train with the parallel engine on this many threads; its results are the same for every thread count (default: the serial engine)\n"
+	"-b probability_estimates : with -v and more than one output, out-of-fold probability estimates instead of decision values, 0 or 1 (default 0; -s 0 and 6 only)\n"
 	"col:\n"
 	"\tif 'col' is setted, training_instance_matrix is parsed in column format, otherwise is in row format\n";
 
 void exit_with_help() { mexPrintf("%s", usage_text); }
 
-void fake_answer(mxArray *plhs[]) { plhs[0] = mxCreateDoubleMatrix(0, 0, mxREAL); }
+// The outputs a call fills: the model or accuracy, and with -v the
+// out-of-fold labels, values and the class order.
+const int most_outputs = 4;
+
+void fake_answer(int nlhs, mxArray *plhs[])
+{
+	for (int i = 0; i < std::clamp(nlhs, 1, most_outputs); i++)
+		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
+}
 
 void print_null(const char *) {}
 
@@ -61,8 +72,9 @@ struct training_options {
 	std::vector<int> weight_label;
 	std::vector<double> weight; // factor on C for the label at the same position
 	double bias = -1;
-	int nr_fold = 0;   // folds of cross-validation; 0: train a model
-	int nr_thread = 0; // threads of the parallel engine; 0: the serial engine
+	int nr_fold = 0;          // folds of cross-validation; 0: train a model
+	int nr_thread = 0;        // threads of the parallel engine; 0: the serial engine
+	bool probability = false; // out-of-fold probability estimates
 	bool quiet = false;
 	bool col = false;
 
@@ -98,6 +110,9 @@ bool apply_option(training_options &options, const std::string &option, const ch
 		return true;
 	case 'n':
 		return parse_thread_count(value, options.nr_thread);
+	case 'b':
+		options.probability = parse_int(value) != 0;
+		return true;
 	case 'v':
 		options.nr_fold = parse_int(value);
 		if (options.nr_fold < 2) {
@@ -193,15 +208,10 @@ bool read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
 // identical calls give identical results and the host's rand is left alone.
 const unsigned seed = 1;
 
-double do_cross_validation(const problem &prob, const parameter &param,
-                           const training_options &options)
+// Prints and returns the percentage of instances whose out-of-fold label
+// is their own.
+double accuracy_of(const problem &prob, const std::vector<int> &target)
 {
-	std::vector<int> target(prob.l);
-	if (options.nr_thread > 0)
-		cross_validation_parallel(&prob, &param, options.nr_fold, seed, options.nr_thread,
-		                          target.data());
-	else
-		cross_validation_seeded(&prob, &param, options.nr_fold, seed, target.data());
 	int correct = 0;
 	for (int i = 0; i < prob.l; i++)
 		if (target[i] == prob.y[i])
@@ -211,27 +221,83 @@ double do_cross_validation(const problem &prob, const parameter &param,
 	return accuracy;
 }
 
-void train_or_validate(mxArray *plhs[], int nrhs, const mxArray *prhs[])
+mxArray *scalar(double value)
+{
+	mxArray *array = mxCreateDoubleMatrix(1, 1, mxREAL);
+	*mxGetPr(array) = value;
+	return array;
+}
+
+// The accuracy alone, as cross-validation always answered.
+void cross_validate(mxArray *plhs[], const problem &prob, const parameter &param,
+                    const training_options &options)
+{
+	std::vector<int> target(prob.l);
+	if (options.nr_thread > 0)
+		cross_validation_parallel(&prob, &param, options.nr_fold, seed, options.nr_thread,
+		                          target.data());
+	else
+		cross_validation_seeded(&prob, &param, options.nr_fold, seed, target.data());
+	plhs[0] = scalar(accuracy_of(prob, target));
+}
+
+// The accuracy, and for every instance its out-of-fold label and values,
+// with the labels in the values' column order.
+void cross_validate_with_values(int nlhs, mxArray *plhs[], const problem &prob,
+                                const parameter &param, const training_options &options)
+{
+	const bool logistic = param.solver_type == L2R_LR || param.solver_type == L1R_LR;
+	if (options.probability && !logistic && nlhs > 2)
+		mexPrintf("probability output is only supported for logistic regression\n");
+	const bool probability = options.probability && logistic;
+	const int nr_class = get_problem_labels(&prob, nullptr);
+	std::vector<int> labels(nr_class);
+	get_problem_labels(&prob, labels.data());
+	const int width = probability ? nr_class : weight_columns(nr_class, param.solver_type);
+	std::vector<int> target(prob.l);
+	std::vector<double> values((size_t)prob.l * width);
+	cross_validation_values(&prob, &param, options.nr_fold, probability, seed,
+	                        options.nr_thread, target.data(), values.data());
+
+	array_ptr predicted(mxCreateDoubleMatrix(prob.l, 1, mxREAL));
+	std::copy(target.begin(), target.end(), mxGetPr(predicted.get()));
+	array_ptr by_class(mxCreateDoubleMatrix(prob.l, width, mxREAL));
+	double *out = mxGetPr(by_class.get());
+	for (int i = 0; i < prob.l; i++)
+		for (int k = 0; k < width; k++)
+			out[i + (size_t)k * prob.l] = values[(size_t)i * width + k];
+	array_ptr order(mxCreateDoubleMatrix(nr_class, 1, mxREAL));
+	std::copy(labels.begin(), labels.end(), mxGetPr(order.get()));
+
+	plhs[0] = scalar(accuracy_of(prob, target));
+	plhs[1] = predicted.release();
+	if (nlhs > 2)
+		plhs[2] = by_class.release();
+	if (nlhs > 3)
+		plhs[3] = order.release();
+}
+
+void train_or_validate(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
 	if (nrhs < 2 || nrhs > 4) {
 		exit_with_help();
-		fake_answer(plhs);
+		fake_answer(nlhs, plhs);
 		return;
 	}
 	if (const char *error = check_double_inputs(prhs[0], prhs[1])) {
 		mexPrintf("%s", error);
-		fake_answer(plhs);
+		fake_answer(nlhs, plhs);
 		return;
 	}
 	training_options options;
 	if (!parse_command_line(nrhs, prhs, options)) {
 		exit_with_help();
-		fake_answer(plhs);
+		fake_answer(nlhs, plhs);
 		return;
 	}
 	if (!mxIsSparse(prhs[1])) {
 		mexPrintf("Training_instance_matrix must be sparse\n");
-		fake_answer(plhs);
+		fake_answer(nlhs, plhs);
 		return;
 	}
 	training_problem problem;
@@ -243,28 +309,32 @@ void train_or_validate(mxArray *plhs[], int nrhs, const mxArray *prhs[])
 	if (!read || error) {
 		if (error)
 			mexPrintf("Error: %s\n", error);
-		fake_answer(plhs);
+		fake_answer(nlhs, plhs);
 		return;
 	}
 
+	if (options.nr_fold > 0 && nlhs > 1) {
+		cross_validate_with_values(std::min(nlhs, most_outputs), plhs, problem.prob, param,
+		                           options);
+		return;
+	}
 	if (options.nr_fold > 0) {
-		plhs[0] = mxCreateDoubleMatrix(1, 1, mxREAL);
-		*mxGetPr(plhs[0]) = do_cross_validation(problem.prob, param, options);
+		cross_validate(plhs, problem.prob, param, options);
 		return;
 	}
 	const model_ptr model_(options.nr_thread > 0 ? train_parallel(&problem.prob, &param, seed,
 	                                                              options.nr_thread)
 	                                             : train_seeded(&problem.prob, &param, seed));
 	if (!write_model_structure(plhs, model_.get()))
-		fake_answer(plhs);
+		fake_answer(nlhs, plhs);
 }
 
 } // namespace
 
 extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
 
-void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-	without_exceptions([&] { train_or_validate(plhs, nrhs, prhs); },
-	                   [&] { fake_answer(plhs); });
+	without_exceptions([&] { train_or_validate(nlhs, plhs, nrhs, prhs); },
+	                   [&] { fake_answer(nlhs, plhs); });
 }

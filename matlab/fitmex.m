@@ -4,6 +4,7 @@
 %   model = fitmex(training_label_vector, training_instance_matrix, 'options')
 %   model = fitmex(training_label_vector, training_instance_matrix, 'options', 'col')
 %   accuracy = fitmex(..., '-v n ...')
+%   [accuracy, predicted, values, labels] = fitmex(..., '-v n ...')
 %
 %   training_label_vector    real double column vector, one integer label
 %                            per instance (values are truncated toward zero)
@@ -30,6 +31,8 @@
 %     -q         quiet: no solver progress for this call
 %     -n threads the parallel engine on this many threads (threads >= 1);
 %                without -n, the serial engine
+%     -b 1       with -v and three or more outputs: out-of-fold probability
+%                estimates in place of decision values (types 0 and 6)
 %
 %   Engines.  Without -n every call runs the serial engine: one class, one
 %   fold after the other, every random visiting order drawn from one
@@ -59,5 +62,16 @@
 %                 last column for the bias
 %   or, with -v, the cross-validation accuracy; [] on any error, after a
 %   message.  Use scoremex to predict with the model.
+%
+%   Out-of-fold results.  With -v and more outputs: predicted holds the
+%   label each instance got from the model of its fold, which did not see
+%   it (the same labels the accuracy counts); values its decision values,
+%   or with -b 1 its probability estimates, one row per instance; labels
+%   the classes in order of first appearance in training_label_vector,
+%   which is the order of the columns of values for the whole call, since
+%   fold models may meet the classes in other orders.  values has one
+%   column per class, or one for a two-class problem (positive for
+%   labels(1)) except with type 4; a class that the model of a fold never
+%   met (all its instances in that fold) gets NaN.
 %
 %   See also SCOREMEX.
