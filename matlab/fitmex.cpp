@@ -16,41 +16,20 @@
 #include "mex_args.h"
 #include "model_ptr.h"
 #include "model_shape.h"
-#include "solver_defaults.h"
+#include "training_options.h"
 
 namespace {
 
-const char usage_text[] =
+const char usage_head[] =
 	"Usage: model = train(training_label_vector, training_instance_matrix, 'vordane_options', 'col');\n"
-	"vordane_options:\n"
-	"-s type : set type of solver (default 1)\n"
-	"\t0 -- L2-regularized logistic regression\n"
-	"\t1 -- L2-regularized L2-loss support vector classification (dual)\n"
-	"\t2 -- L2-regularized L2-loss support vector classification (primal)\n"
-	"\t3 -- L2-regularized L1-loss support vector classification (dual)\n"
-	"\t4 -- multi-class support vector classification by Crammer and Singer\n"
-	"\t5 -- L1-regularized L2-loss support vector classification\n"
-	"\t6 -- L1-regularized logistic regression\n"
-	"-c cost : set the parameter C (default 1)\n"
-	"-e epsilon : set tolerance of termination criterion\n"
-	"\t-s 0 and 2\n"
-	"\t\t|f'(w)|_2 <= eps*min(pos,neg)/l*|f'(w0)|_2,\n"
-	"\t\twhere f is the primal function, (default 0.01)\n"
-	"\t-s 1, 3, and 4\n"
-	"\t\tDual maximal violation <= eps; similar to quelmar (default 0.1)\n"
-	"\t-s 5 and 6\n"
-	"\t\t|f'(w)|_inf <= eps*min(pos,neg)/l*|f'(w0)|_inf,\n"
-	"\t\twhere f is the primal function (default 0.01)\n"
-	"-B bias : if bias >= 0, instance x becomes [x; bias]; if < 0, no bias term added (default -1)\n"
-	"-wi weight: weights adjust the parameter C of different classes (see README for details)\n"
-	"-v n: n-fold cross validation mode\n"
-	"-q : quiet mode (no outputs)\n"
-	"-n threads : train with the parallel engine on this many threads; its results are the same for every thread count (default: the serial engine)\n"
+	"vordane_options:\n";
+// The options of fitmex alone, after the training options.
+const char usage_tail[] =
 	"-b probability_estimates : with -v and more than one output, out-of-fold probability estimates instead of decision values, 0 or 1 (default 0; -s 0 and 6 only)\n"
 	"col:\n"
 	"\tif 'col' is setted, training_instance_matrix is parsed in column format, otherwise is in row format\n";
 
-void exit_with_help() { mexPrintf("%s", usage_text); }
+void exit_with_help() { mexPrintf("%s%s%s", usage_head, training_options_usage, usage_tail); }
 
 // The outputs a call fills: the model or accuracy, and with -v the
 // out-of-fold labels, values and the class order.
@@ -64,71 +43,19 @@ void fake_answer(int nlhs, mxArray *plhs[])
 
 void print_null(const char *) {}
 
-// What the arguments after the instances ask for.
-struct training_options {
-	int solver_type = L2R_L2LOSS_SVC_DUAL;
-	double C = 1;
-	std::optional<double> eps; // the solver type's default when not given
-	std::vector<int> weight_label;
-	std::vector<double> weight; // factor on C for the label at the same position
-	double bias = -1;
-	int nr_fold = 0;          // folds of cross-validation; 0: train a model
-	int nr_thread = 0;        // threads of the parallel engine; 0: the serial engine
+// What the arguments after the instances ask for: the training options,
+// and those of fitmex alone.
+struct fit_options {
+	training_options training;
 	bool probability = false; // out-of-fold probability estimates
-	bool quiet = false;
 	bool col = false;
-
-	// The library's parameters; the weight arrays stay with the options.
-	parameter param()
-	{
-		const int nr_weight = (int)weight.size();
-		const double tolerance = eps ? *eps : default_tolerance(solver_type);
-		return {solver_type, tolerance, C, nr_weight, weight_label.data(), weight.data()};
-	}
 };
 
-// Acts on one option other than -q and its value; false, after any
-// message, when the parse must fail.
-bool apply_option(training_options &options, const std::string &option, const char *value)
-{
-	switch (option[1]) {
-	case 's':
-		options.solver_type = parse_int(value);
-		return true;
-	case 'c':
-		options.C = strtod(value, nullptr);
-		return true;
-	case 'e':
-		options.eps = strtod(value, nullptr);
-		return true;
-	case 'B':
-		options.bias = strtod(value, nullptr);
-		return true;
-	case 'w':
-		options.weight_label.push_back(parse_int(option.c_str() + 2));
-		options.weight.push_back(strtod(value, nullptr));
-		return true;
-	case 'n':
-		return parse_thread_count(value, options.nr_thread);
-	case 'b':
-		options.probability = parse_int(value) != 0;
-		return true;
-	case 'v':
-		options.nr_fold = parse_int(value);
-		if (options.nr_fold < 2) {
-			mexPrintf("n-fold cross validation: n must >= 2\n");
-			return false;
-		}
-		return true;
-	default:
-		mexPrintf("unknown option\n");
-		return false;
-	}
-}
+void print_message(const char *message) { mexPrintf("%s", message); }
 
 // Reads the options and the layout flag; false, after any message, when
 // the usage must follow.
-bool parse_command_line(int nrhs, const mxArray *prhs[], training_options &options)
+bool parse_command_line(int nrhs, const mxArray *prhs[], fit_options &options)
 {
 	std::string text;
 	if (nrhs == 4) {
@@ -137,19 +64,17 @@ bool parse_command_line(int nrhs, const mxArray *prhs[], training_options &optio
 		options.col = text == "col";
 	}
 	if (nrhs >= 3) {
-		if (!read_text(prhs[2], text))
-			return false;
-		const auto act = [&options](const std::string &option, const char *value) {
-			if (option[1] != 'q')
-				return apply_option(options, option, value);
-			options.quiet = true;
-			return true;
-		};
-		if (!walk_options(text, "q", act))
+		const host_options probability{"b",
+		                               [&options](const std::string &, const char *value) {
+						       options.probability = parse_int(value) != 0;
+						       return true;
+					       }};
+		if (!read_text(prhs[2], text) ||
+		    !parse_training_options(text, options.training, print_message, &probability))
 			return false;
 	}
 
-	set_print_string_function(options.quiet ? &print_null : nullptr);
+	set_print_string_function(options.training.quiet ? &print_null : nullptr);
 	return true;
 }
 
@@ -167,9 +92,9 @@ struct training_problem {
 // Fills problem from the labels and the (checked, sparse) instance matrix;
 // false after a message when they cannot be read.
 bool read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
-                         const training_options &options, training_problem &problem)
+                         const training_options &options, bool col, training_problem &problem)
 {
-	const instance_matrix matrix(instance_mat, options.col);
+	const instance_matrix matrix(instance_mat, col);
 	const mwSize l = matrix.instances();
 	const mwSize d = matrix.features();
 	if (const char *error = label_mismatch(label_vec, l, label_columns::any)) {
@@ -244,12 +169,13 @@ void cross_validate(mxArray *plhs[], const problem &prob, const parameter &param
 // The accuracy, and for every instance its out-of-fold label and values,
 // with the labels in the values' column order.
 void cross_validate_with_values(int nlhs, mxArray *plhs[], const problem &prob,
-                                const parameter &param, const training_options &options)
+                                const parameter &param, const training_options &options,
+                                bool probability_asked)
 {
 	const bool logistic = param.solver_type == L2R_LR || param.solver_type == L1R_LR;
-	if (options.probability && !logistic && nlhs > 2)
+	if (probability_asked && !logistic && nlhs > 2)
 		mexPrintf("probability output is only supported for logistic regression\n");
-	const bool probability = options.probability && logistic;
+	const bool probability = probability_asked && logistic;
 	const int nr_class = get_problem_labels(&prob, nullptr);
 	std::vector<int> labels(nr_class);
 	get_problem_labels(&prob, labels.data());
@@ -289,8 +215,8 @@ void train_or_validate(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[
 		fake_answer(nlhs, plhs);
 		return;
 	}
-	training_options options;
-	if (!parse_command_line(nrhs, prhs, options)) {
+	fit_options fit;
+	if (!parse_command_line(nrhs, prhs, fit)) {
 		exit_with_help();
 		fake_answer(nlhs, plhs);
 		return;
@@ -301,7 +227,8 @@ void train_or_validate(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[
 		return;
 	}
 	training_problem problem;
-	const bool read = read_problem_sparse(prhs[0], prhs[1], options, problem);
+	training_options &options = fit.training;
+	const bool read = read_problem_sparse(prhs[0], prhs[1], options, fit.col, problem);
 	const parameter param = options.param();
 	// The parameters are checked, and their message printed, even when the
 	// problem could not be read.
@@ -315,7 +242,7 @@ void train_or_validate(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[
 
 	if (options.nr_fold > 0 && nlhs > 1) {
 		cross_validate_with_values(std::min(nlhs, most_outputs), plhs, problem.prob, param,
-		                           options);
+		                           options, fit.probability);
 		return;
 	}
 	if (options.nr_fold > 0) {

@@ -7,10 +7,11 @@
 function make()
   here = fileparts(mfilename('fullpath'));
   library = fullfile(here, '..', 'library');
+  options = fullfile(here, '..', 'options');
   modules = {'fitmex', 'scoremex', 'savemodel', 'loadmodel', 'readsparse', 'writesparse'};
   % Every module compiles all the sources of these folders but the
   % modules' own entries.
-  folders = {here, library, fullfile(library, 'solvers')};
+  folders = {here, library, fullfile(library, 'solvers'), options};
   sources = {};
   for folder = folders
     listing = dir(fullfile(folder{1}, '*.cpp'));
@@ -19,10 +20,11 @@ function make()
   end
   exports = fullfile(here, 'mexfunction.map');
   if exist('OCTAVE_VERSION', 'builtin')
-    flags = {['-I' library], ['-Wl,--version-script=' exports]};
+    flags = {['-I' library], ['-I' options], ['-Wl,--version-script=' exports]};
   else
     flags = {'-largeArrayDims', 'CXXFLAGS=$CXXFLAGS -std=c++17', ...
-             ['LINKEXPORT=-Wl,--version-script,' exports], ['-I' library], '-outdir', here};
+             ['LINKEXPORT=-Wl,--version-script,' exports], ['-I' library], ['-I' options], ...
+             '-outdir', here};
   end
   for module = modules
     entry = fullfile(here, [module{1} '.cpp']);

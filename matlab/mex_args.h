@@ -1,16 +1,13 @@
-// Input rules that both entries share: text arguments of any length, the
-// walk over an option string, integers from text and from doubles, the
-// inputs that must be real double, the labels against the instances, the
-// limits that the library's 32-bit records set, and the guard that keeps
-// C++ exceptions inside the module.
+// Input rules that the entries share: text arguments of any length, file
+// names, integers from doubles, the inputs that must be real double, the
+// labels against the instances, the limits that the library's 32-bit
+// records set, and the guard that keeps C++ exceptions inside the module.
 #ifndef MEX_ARGS_H
 #define MEX_ARGS_H
 
 #include <exception>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "mex.h"
 
@@ -27,25 +24,6 @@ bool read_text(const mxArray *array, std::string &text);
 // Reads a file name: a row of characters that holds no null character,
 // which would silently end the name early; false for any other argument.
 bool read_file_name(const mxArray *array, std::string &name);
-
-// Walks the options at the start of text, tokens being the runs of
-// characters between spaces.  A token that begins with '-' names an
-// option by its second character; unless that character is one of flags,
-// the option takes the next token as its value.  act(option, value)
-// handles each option (value null for a flag) and returns false, after
-// any message, to stop the walk.  The walk ends at the first token that is
-// not an option; false when an option lacks its value or act stopped.
-using option_action = std::function<bool(const std::string &option, const char *value)>;
-bool walk_options(const std::string &text, std::string_view flags, const option_action &act);
-
-// The integer that text begins with, read as strtol reads it (0 when
-// there is none), saturated into the int range.
-int parse_int(const char *text);
-
-// Reads the value of -n: a whole number of threads >= 1 and nothing else;
-// false, after printing thread_count_message, for any other text.
-bool parse_thread_count(const char *text, int &threads);
-extern const char thread_count_message[];
 
 // Integers travel as doubles and come back truncated toward zero; a value
 // whose truncation falls outside [low, high] (NaN included) is refused,

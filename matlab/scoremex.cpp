@@ -16,6 +16,7 @@
 #include "mex_args.h"
 #include "model_ptr.h"
 #include "model_shape.h"
+#include "option_walk.h"
 #include "problem_limits.h"
 #include "record_arrays.h"
 
@@ -58,8 +59,12 @@ bool parse_options(const mxArray *options_array, prediction_options &options)
 			options.probability = parse_int(value) != 0;
 			return true;
 		}
-		if (option[1] == 'n')
-			return parse_thread_count(value, options.nr_thread);
+		if (option[1] == 'n') {
+			if (parse_thread_count(value, options.nr_thread))
+				return true;
+			mexPrintf("%s", thread_count_message);
+			return false;
+		}
 		mexPrintf("unknown option\n");
 		return false;
 	};

@@ -1,0 +1,61 @@
+// The training options of an option string, for every program that
+// trains (fitmex, linear-fit): their defaults, their parse, their
+// messages and the lines of the usage text that describe them.  A host
+// prints the messages in its own way.
+#ifndef TRAINING_OPTIONS_H
+#define TRAINING_OPTIONS_H
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linear.h"
+#include "option_walk.h"
+
+struct training_options {
+	int solver_type = L2R_L2LOSS_SVC_DUAL;
+	double C = 1;
+	std::optional<double> eps; // the solver type's default when not given
+	std::vector<int> weight_label;
+	std::vector<double> weight; // factor on C for the label at the same position
+	double bias = -1;
+	int nr_fold = 0;   // folds of cross-validation; 0: train a model
+	int nr_thread = 0; // threads of the parallel engine; 0: not given, the serial engine
+	bool quiet = false;
+
+	// The library's parameters; the weight arrays stay with the options.
+	parameter param();
+};
+
+// The lines of the usage text that describe the options, from "-s type"
+// to "-n threads", each ending in "\n".
+extern const char training_options_usage[];
+
+// Receives each message of a parse: one line ending in "\n".
+using message_printer = std::function<void(const char *message)>;
+
+// Options that one host takes beside these, each named by one of the
+// letters of names and taking a value, which act handles as the act of
+// walk_options does.
+struct host_options {
+	std::string_view names;
+	option_action act;
+};
+
+// Reads the options at the start of tokens into options, and those of
+// extra, when given, through its act; up to the first token that is not
+// an option, whose index goes to *end when end is given.  False, after
+// printing any message, when the options are refused and the usage must
+// follow.
+bool parse_training_options(const std::vector<std::string> &tokens, training_options &options,
+                            const message_printer &print, size_t *end = nullptr,
+                            const host_options *extra = nullptr);
+
+// The same for the tokens of an option string.
+bool parse_training_options(const std::string &text, training_options &options,
+                            const message_printer &print, const host_options *extra = nullptr);
+
+#endif
