@@ -45,6 +45,13 @@ bool walk_options(const std::string &text, std::string_view flags, const option_
 	return walk_options(split_tokens(text), flags, act);
 }
 
+std::string missing_value_message(const std::string &last, std::string_view value_options)
+{
+	if (value_options.find(last[1]) == std::string_view::npos)
+		return "unknown option\n";
+	return "Error: option " + last + " needs a value\n";
+}
+
 int parse_int(const char *text)
 {
 	// strtol itself saturates at the long range.

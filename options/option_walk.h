@@ -28,6 +28,11 @@ bool walk_options(const std::vector<std::string> &tokens, std::string_view flags
 // The walk over the tokens of text.
 bool walk_options(const std::string &text, std::string_view flags, const option_action &act);
 
+// The message for a walk that failed without one, which happens only when
+// its last token, an option, lacks its value: "unknown option" unless the
+// option is one of value_options.
+std::string missing_value_message(const std::string &last, std::string_view value_options);
+
 // The integer that text begins with, read as strtol reads it (0 when
 // there is none), saturated into the int range.
 int parse_int(const char *text);

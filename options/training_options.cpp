@@ -50,6 +50,8 @@ bool apply_option(training_options &options, const std::string &option, const ch
 
 } // namespace
 
+const char training_value_options[] = "sceBwvn";
+
 parameter training_options::param()
 {
 	const int nr_weight = (int)weight.size();

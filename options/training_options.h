@@ -34,6 +34,9 @@ struct training_options {
 // to "-n threads", each ending in "\n".
 extern const char training_options_usage[];
 
+// The letters of the training options that take a value.
+extern const char training_value_options[];
+
 // Receives each message of a parse: one line ending in "\n".
 using message_printer = std::function<void(const char *message)>;
 

@@ -1,0 +1,31 @@
+// What the command-line tools share beside their options: the request for
+// help, the exit statuses and the one message of a failure.
+#ifndef TOOLS_COMMAND_LINE_H
+#define TOOLS_COMMAND_LINE_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr int exit_success = 0;
+constexpr int exit_failure = 1;
+
+// The arguments after the program's name.
+std::vector<std::string> arguments_of(int argc, char **argv);
+
+// Whether one of the arguments is "--help".
+bool asks_for_help(const std::vector<std::string> &arguments);
+
+// Prints "Error: what" and a newline on the standard error stream and
+// returns exit_failure.
+int fail(const std::string &what);
+
+// Prints message as it is (one line with its newline) and, below it, where
+// the options are explained; returns exit_failure.
+int fail_with_hint(const std::string &message, const char *program);
+
+// The exit status of run, or after the message, exit_failure when memory
+// runs out.
+int guarded(const std::function<int()> &run);
+
+#endif

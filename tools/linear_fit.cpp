@@ -1,0 +1,178 @@
+// linear-fit [options] training_file [model_file]: trains a model on a
+// data file in the sparse text format and writes the model file, or with
+// -v reports the accuracy of cross-validation.  The options, their
+// defaults and messages are those of fitmex, and so are the results: the
+// same random source seeded with 1, the same engines.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "data_file.h"
+#include "linear.h"
+#include "model_file.h"
+#include "model_ptr.h"
+#include "problem_limits.h"
+#include "training_options.h"
+
+namespace {
+
+const char program[] = "linear-fit";
+
+const char usage_head[] = "Usage: linear-fit [options] training_file [model_file]\n"
+			  "options:\n";
+const char usage_tail[] =
+	"--help : print this text\n"
+	"model_file: where the model is written (default: the training file's name, its folders left out, with \".model\" appended, in the current folder); -v writes none\n";
+
+// Every call draws from the library's own generator seeded with 1, as
+// fitmex does, so identical calls give identical results.
+const unsigned seed = 1;
+
+void print_null(const char *) {}
+
+// What the command line asks for.
+struct fit_request {
+	training_options options;
+	std::string training_file;
+	std::string model_file;
+};
+
+// The model file's default name: the training file's base name with
+// ".model" appended.
+std::string default_model_file(const std::string &training_file)
+{
+	return training_file.substr(training_file.rfind('/') + 1) + ".model";
+}
+
+// Reads the command line into request; exit_success when it is usable,
+// else the exit status after the message.
+int parse_command_line(const std::vector<std::string> &arguments, fit_request &request)
+{
+	if (arguments.empty()) {
+		fprintf(stderr, "%s%s%s", usage_head, training_options_usage, usage_tail);
+		return exit_failure;
+	}
+	std::string message;
+	size_t files = 0;
+	const auto keep = [&message](const char *text) { message += text; };
+	if (!parse_training_options(arguments, request.options, keep, &files)) {
+		if (message.empty())
+			message = missing_value_message(arguments.back(), training_value_options);
+		return fail_with_hint(message, program);
+	}
+	const size_t names = arguments.size() - files;
+	if (names < 1 || names > 2)
+		return fail_with_hint("Error: give a training file and at most one model file\n",
+		                      program);
+	request.training_file = arguments[files];
+	request.model_file =
+		names == 2 ? arguments[files + 1] : default_model_file(request.training_file);
+	return exit_success;
+}
+
+// The training set and the storage its problem points into: the rows of
+// each range of the file in a block of their own, so that no row moves
+// once it is read.
+struct training_set {
+	std::vector<int> y;
+	std::vector<row_block> blocks;
+	std::vector<feature_node *> x;
+	problem prob{};
+};
+
+// Reads the training set of the file; false, with the message, when it
+// cannot be read or does not fit the library's records.
+bool read_training_set(const fit_request &request, training_set &set, std::string &message)
+{
+	const double bias = request.options.bias;
+	int max_index = 0;
+	// The bias feature follows the last feature, known only at the end, so
+	// its nodes get their index then.
+	const auto consume = [&](const sparse_text &text) {
+		set.y.insert(set.y.end(), text.y, text.y + text.l);
+		set.blocks.emplace_back();
+		append_rows(text, {INT_MAX, bias, 0}, set.blocks.back());
+		max_index = std::max(max_index, text.max_index);
+	};
+	const char *file_name = request.training_file.c_str();
+	if (!read_data_file(file_name, !request.options.quiet, consume, message))
+		return false;
+	if (!instances_fit(set.y.size())) {
+		message = request.training_file +
+		          " has more instances than 32-bit indices can number";
+		return false;
+	}
+	for (row_block &block : set.blocks)
+		for (size_t r = 0; r < block.rows(); r++) {
+			set.x.push_back(&block.nodes[block.start[r]]);
+			if (bias >= 0)
+				block.nodes[block.start[r + 1] - 2].index = max_index + 1;
+		}
+	const int n = bias >= 0 ? max_index + 1 : max_index;
+	set.prob = {(int)set.y.size(), n, set.y.data(), set.x.data(), bias};
+	return true;
+}
+
+// Prints the percentage of instances whose out-of-fold label is their own,
+// as fitmex does, whatever -q says.
+void cross_validate(const problem &prob, const parameter &param, const training_options &options)
+{
+	std::vector<int> target(prob.l);
+	if (options.nr_thread > 0)
+		cross_validation_parallel(&prob, &param, options.nr_fold, seed, options.nr_thread,
+		                          target.data());
+	else
+		cross_validation_seeded(&prob, &param, options.nr_fold, seed, target.data());
+	int correct = 0;
+	for (int i = 0; i < prob.l; i++)
+		if (target[i] == prob.y[i])
+			correct++;
+	printf("Cross Validation Accuracy = %g%%\n", 100.0 * correct / prob.l);
+}
+
+int fit(const fit_request &request)
+{
+	training_set set;
+	std::string message;
+	if (!read_training_set(request, set, message))
+		return fail(message);
+	training_options options = request.options;
+	const parameter param = options.param();
+	if (const char *error = check_parameter(&set.prob, &param))
+		return fail(error);
+	if (options.nr_fold > 0) {
+		cross_validate(set.prob, param, options);
+		return exit_success;
+	}
+	const model_ptr model_(options.nr_thread > 0
+	                               ? train_parallel(&set.prob, &param, seed, options.nr_thread)
+	                               : train_seeded(&set.prob, &param, seed));
+	if (const model_file_fault fault = write_model_file(request.model_file.c_str(), *model_)) {
+		fputs(fault.message.c_str(), stderr);
+		return exit_failure;
+	}
+	return exit_success;
+}
+
+int run(const std::vector<std::string> &arguments)
+{
+	if (asks_for_help(arguments)) {
+		printf("%s%s%s", usage_head, training_options_usage, usage_tail);
+		return exit_success;
+	}
+	fit_request request;
+	if (const int status = parse_command_line(arguments, request))
+		return status;
+	set_print_string_function(request.options.quiet ? &print_null : nullptr);
+	return fit(request);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	return guarded([&] { return run(arguments_of(argc, argv)); });
+}

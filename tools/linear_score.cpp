@@ -1,0 +1,232 @@
+// linear-score [-b 0|1] [-q] test_file model_file output_file: predicts
+// the label of every instance of a data file in the sparse text format
+// with a model file, writes one label a line (with -b 1 a header line of
+// the model's labels, and each label followed by its probability
+// estimates), and prints the accuracy against the file's labels.  The
+// test file is streamed, one range at a time, and never held whole.
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "data_file.h"
+#include "linear.h"
+#include "model_file.h"
+#include "model_ptr.h"
+#include "option_walk.h"
+
+namespace {
+
+const char program[] = "linear-score";
+
+const char usage_text[] =
+	"Usage: linear-score [options] test_file model_file output_file\n"
+	"options:\n"
+	"-b probability_estimates : whether to predict probability estimates, 0 or 1 (default 0); with 1 the output file begins with the line \"labels\" and the model's labels, and every label is followed by the estimates in their order (-s 0 and 6 only)\n"
+	"-q : quiet mode (no outputs)\n"
+	"--help : print this text\n";
+
+// What the command line asks for.
+struct score_request {
+	bool probability = false;
+	bool quiet = false;
+	std::string test_file;
+	std::string model_file;
+	std::string output_file;
+};
+
+// Reads the command line into request; exit_success when it is usable,
+// else the exit status after the message.
+int parse_command_line(const std::vector<std::string> &arguments, score_request &request)
+{
+	if (arguments.empty()) {
+		fputs(usage_text, stderr);
+		return exit_failure;
+	}
+	std::string message;
+	const auto act = [&](const std::string &option, const char *value) {
+		if (option[1] == 'q')
+			request.quiet = true;
+		else if (option[1] == 'b')
+			request.probability = parse_int(value) != 0;
+		else
+			message = "unknown option\n";
+		return message.empty();
+	};
+	size_t files = 0;
+	if (!walk_options(arguments, "q", act, &files)) {
+		if (message.empty())
+			message = missing_value_message(arguments.back(), "b");
+		return fail_with_hint(message, program);
+	}
+	if (arguments.size() - files != 3)
+		return fail_with_hint("Error: give a test file, a model file and an output file\n",
+		                      program);
+	request.test_file = arguments[files];
+	request.model_file = arguments[files + 1];
+	request.output_file = arguments[files + 2];
+	return exit_success;
+}
+
+// The output file, removed unless it was written to the end.
+class output_file {
+public:
+	explicit output_file(const std::string &name) : name_(name), fp_(fopen(name.c_str(), "w"))
+	{}
+	~output_file()
+	{
+		if (fp_) {
+			fclose(fp_);
+			remove(name_.c_str());
+		}
+	}
+	output_file(const output_file &) = delete;
+	output_file &operator=(const output_file &) = delete;
+
+	bool is_open() const { return fp_ != nullptr; }
+	void write(const std::string &line) { fputs(line.c_str(), fp_); }
+	// False, the file removed, when not everything could be written.
+	bool close()
+	{
+		const bool written = !ferror(fp_);
+		const bool closed = fclose(fp_) == 0;
+		fp_ = nullptr;
+		if (!(written && closed))
+			remove(name_.c_str());
+		return written && closed;
+	}
+
+private:
+	std::string name_;
+	FILE *fp_;
+};
+
+void append_int(std::string &line, int value)
+{
+	char text[16];
+	line.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The shortest text that reads back to the same double.
+void append_real(std::string &line, double value)
+{
+	char text[32];
+	line.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The line "labels l1 l2 ..." that heads the probability estimates.
+std::string label_header(const model &model_)
+{
+	std::string line = "labels";
+	for (int k = 0; k < model_.nr_class; k++) {
+		line += ' ';
+		append_int(line, model_.label[k]);
+	}
+	return line + '\n';
+}
+
+// How many instances were predicted, and how many got their own label.
+struct tally {
+	size_t total = 0;
+	size_t correct = 0;
+};
+
+// Predicts the instances of one range into out.
+class range_predictor {
+public:
+	range_predictor(const model &model_, bool probability, output_file &out)
+		: model_(model_), probability_(probability),
+		  out_(out), shape_{get_nr_feature(&model_), model_.bias,
+	                            get_nr_feature(&model_) + 1},
+		  estimates_((size_t)model_.nr_class)
+	{}
+
+	void predict_range(const sparse_text &text)
+	{
+		rows_.clear();
+		append_rows(text, shape_, rows_);
+		for (size_t r = 0; r < rows_.rows(); r++) {
+			const feature_node *x = &rows_.nodes[rows_.start[r]];
+			const int label =
+				probability_ ? predict_probability(&model_, x, estimates_.data())
+					     : predict(&model_, x);
+			line_.clear();
+			append_int(line_, label);
+			for (size_t k = 0; probability_ && k < estimates_.size(); k++) {
+				line_ += ' ';
+				append_real(line_, estimates_[k]);
+			}
+			line_ += '\n';
+			out_.write(line_);
+			if (label == text.y[r])
+				tally_.correct++;
+		}
+		tally_.total += text.l;
+	}
+
+	const tally &counts() const { return tally_; }
+
+private:
+	const model &model_;
+	bool probability_;
+	output_file &out_;
+	row_shape shape_;
+	std::vector<double> estimates_;
+	row_block rows_;
+	std::string line_;
+	tally tally_;
+};
+
+int score(const score_request &request)
+{
+	model_file_fault fault;
+	const model_ptr model_ = read_model_file(request.model_file.c_str(), fault);
+	if (!model_) {
+		fputs(fault.message.c_str(), stderr);
+		return exit_failure;
+	}
+	if (request.probability && !check_probability_model(model_.get())) {
+		fputs("probability output is only supported for logistic regression\n", stderr);
+		return exit_failure;
+	}
+	output_file out(request.output_file);
+	if (!out.is_open())
+		return fail("can't open output file " + request.output_file);
+	if (request.probability)
+		out.write(label_header(*model_));
+	range_predictor predictor(*model_, request.probability, out);
+	std::string message;
+	if (!read_data_file(
+		    request.test_file.c_str(), !request.quiet,
+		    [&predictor](const sparse_text &text) { predictor.predict_range(text); },
+		    message))
+		return fail(message);
+	if (!out.close())
+		return fail("can't write output file " + request.output_file);
+	const tally &counts = predictor.counts();
+	if (!request.quiet)
+		printf("Accuracy = %g%% (%zu/%zu)\n",
+		       counts.total ? 100.0 * (double)counts.correct / (double)counts.total : 0.0,
+		       counts.correct, counts.total);
+	return exit_success;
+}
+
+int run(const std::vector<std::string> &arguments)
+{
+	if (asks_for_help(arguments)) {
+		fputs(usage_text, stdout);
+		return exit_success;
+	}
+	score_request request;
+	if (const int status = parse_command_line(arguments, request))
+		return status;
+	return score(request);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	return guarded([&] { return run(arguments_of(argc, argv)); });
+}
