@@ -4,6 +4,8 @@
 // the model's labels, and each label followed by its probability
 // estimates), and prints the accuracy against the file's labels.  The
 // test file is streamed, one range at a time, and never held whole.
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -69,16 +71,21 @@ int parse_command_line(const std::vector<std::string> &arguments, score_request 
 	return exit_success;
 }
 
-// The output file, removed unless it was written to the end.
+// The output file.  A regular file that was not written to the end is
+// removed, so that no partial predictions are left; anything else (a
+// terminal, /dev/stdout, a pipe) is never removed.
 class output_file {
 public:
 	explicit output_file(const std::string &name) : name_(name), fp_(fopen(name.c_str(), "w"))
-	{}
+	{
+		struct stat status;
+		regular_ = fp_ && fstat(fileno(fp_), &status) == 0 && S_ISREG(status.st_mode);
+	}
 	~output_file()
 	{
 		if (fp_) {
 			fclose(fp_);
-			remove(name_.c_str());
+			discard();
 		}
 	}
 	output_file(const output_file &) = delete;
@@ -86,20 +93,27 @@ public:
 
 	bool is_open() const { return fp_ != nullptr; }
 	void write(const std::string &line) { fputs(line.c_str(), fp_); }
-	// False, the file removed, when not everything could be written.
+	// False, a regular file removed, when not everything could be written.
 	bool close()
 	{
 		const bool written = !ferror(fp_);
 		const bool closed = fclose(fp_) == 0;
 		fp_ = nullptr;
 		if (!(written && closed))
-			remove(name_.c_str());
+			discard();
 		return written && closed;
 	}
 
 private:
+	void discard() const
+	{
+		if (regular_)
+			remove(name_.c_str());
+	}
+
 	std::string name_;
 	FILE *fp_;
+	bool regular_;
 };
 
 void append_int(std::string &line, int value)
