@@ -129,19 +129,11 @@ bool read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
 	return true;
 }
 
-// Every call draws from the library's own generator seeded with 1, so
-// identical calls give identical results and the host's rand is left alone.
-const unsigned seed = 1;
-
 // Prints and returns the percentage of instances whose out-of-fold label
 // is their own.
 double accuracy_of(const problem &prob, const std::vector<int> &target)
 {
-	int correct = 0;
-	for (int i = 0; i < prob.l; i++)
-		if (target[i] == prob.y[i])
-			correct++;
-	const double accuracy = 100.0 * correct / prob.l;
+	const double accuracy = accuracy_percent(prob, target.data());
 	mexPrintf("Cross Validation Accuracy = %g%%\n", accuracy);
 	return accuracy;
 }
@@ -158,11 +150,7 @@ void cross_validate(mxArray *plhs[], const problem &prob, const parameter &param
                     const training_options &options)
 {
 	std::vector<int> target(prob.l);
-	if (options.nr_thread > 0)
-		cross_validation_parallel(&prob, &param, options.nr_fold, seed, options.nr_thread,
-		                          target.data());
-	else
-		cross_validation_seeded(&prob, &param, options.nr_fold, seed, target.data());
+	cross_validate_with_engine(prob, param, options, target.data());
 	plhs[0] = scalar(accuracy_of(prob, target));
 }
 
@@ -182,7 +170,7 @@ void cross_validate_with_values(int nlhs, mxArray *plhs[], const problem &prob,
 	const int width = probability ? nr_class : weight_columns(nr_class, param.solver_type);
 	std::vector<int> target(prob.l);
 	std::vector<double> values((size_t)prob.l * width);
-	cross_validation_values(&prob, &param, options.nr_fold, probability, seed,
+	cross_validation_values(&prob, &param, options.nr_fold, probability, training_seed,
 	                        options.nr_thread, target.data(), values.data());
 
 	array_ptr predicted(mxCreateDoubleMatrix(prob.l, 1, mxREAL));
@@ -249,9 +237,7 @@ void train_or_validate(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[
 		cross_validate(plhs, problem.prob, param, options);
 		return;
 	}
-	const model_ptr model_(options.nr_thread > 0 ? train_parallel(&problem.prob, &param, seed,
-	                                                              options.nr_thread)
-	                                             : train_seeded(&problem.prob, &param, seed));
+	const model_ptr model_(train_with_engine(problem.prob, param, options));
 	if (!write_model_structure(plhs, model_.get()))
 		fake_answer(nlhs, plhs);
 }

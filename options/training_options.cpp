@@ -59,6 +59,33 @@ parameter training_options::param()
 	return {solver_type, tolerance, C, nr_weight, weight_label.data(), weight.data()};
 }
 
+model *train_with_engine(const problem &prob, const parameter &param,
+                         const training_options &options)
+{
+	if (options.nr_thread > 0)
+		return train_parallel(&prob, &param, training_seed, options.nr_thread);
+	return train_seeded(&prob, &param, training_seed);
+}
+
+void cross_validate_with_engine(const problem &prob, const parameter &param,
+                                const training_options &options, int *target)
+{
+	if (options.nr_thread > 0)
+		cross_validation_parallel(&prob, &param, options.nr_fold, training_seed,
+		                          options.nr_thread, target);
+	else
+		cross_validation_seeded(&prob, &param, options.nr_fold, training_seed, target);
+}
+
+double accuracy_percent(const problem &prob, const int *target)
+{
+	int correct = 0;
+	for (int i = 0; i < prob.l; i++)
+		if (target[i] == prob.y[i])
+			correct++;
+	return 100.0 * correct / prob.l;
+}
+
 const char training_options_usage[] =
 	"-s type : set type of solver (default 1)\n"
 	"\t0 -- L2-regularized logistic regression\n"

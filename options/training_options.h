@@ -30,6 +30,24 @@ struct training_options {
 	parameter param();
 };
 
+// Every host's training draws from the library's own generator seeded
+// with this, so that identical calls give identical results and a host's
+// rand is left alone.
+constexpr unsigned training_seed = 1;
+
+// Trains with the engine that options choose: the parallel engine on
+// nr_thread threads, or the serial one when no count was given.
+model *train_with_engine(const problem &prob, const parameter &param,
+                         const training_options &options);
+
+// Cross-validates in options.nr_fold folds with that engine, writing the
+// out-of-fold label of every instance to target (size prob.l).
+void cross_validate_with_engine(const problem &prob, const parameter &param,
+                                const training_options &options, int *target);
+
+// The percentage of instances whose out-of-fold label is their own.
+double accuracy_percent(const problem &prob, const int *target);
+
 // The lines of the usage text that describe the options, from "-s type"
 // to "-n threads", each ending in "\n".
 extern const char training_options_usage[];

@@ -27,10 +27,6 @@ const char usage_tail[] =
 	"--help : print this text\n"
 	"model_file: where the model is written (default: the training file's name, its folders left out, with \".model\" appended, in the current folder); -v writes none\n";
 
-// Every call draws from the library's own generator seeded with 1, as
-// fitmex does, so identical calls give identical results.
-const unsigned seed = 1;
-
 void print_null(const char *) {}
 
 // What the command line asks for.
@@ -116,21 +112,13 @@ bool read_training_set(const fit_request &request, training_set &set, std::strin
 	return true;
 }
 
-// Prints the percentage of instances whose out-of-fold label is their own,
-// as fitmex does, whatever -q says.
+// Prints the accuracy of cross-validation as fitmex does, whatever -q
+// says.
 void cross_validate(const problem &prob, const parameter &param, const training_options &options)
 {
 	std::vector<int> target(prob.l);
-	if (options.nr_thread > 0)
-		cross_validation_parallel(&prob, &param, options.nr_fold, seed, options.nr_thread,
-		                          target.data());
-	else
-		cross_validation_seeded(&prob, &param, options.nr_fold, seed, target.data());
-	int correct = 0;
-	for (int i = 0; i < prob.l; i++)
-		if (target[i] == prob.y[i])
-			correct++;
-	printf("Cross Validation Accuracy = %g%%\n", 100.0 * correct / prob.l);
+	cross_validate_with_engine(prob, param, options, target.data());
+	printf("Cross Validation Accuracy = %g%%\n", accuracy_percent(prob, target.data()));
 }
 
 int fit(const fit_request &request)
@@ -147,9 +135,7 @@ int fit(const fit_request &request)
 		cross_validate(set.prob, param, options);
 		return exit_success;
 	}
-	const model_ptr model_(options.nr_thread > 0
-	                               ? train_parallel(&set.prob, &param, seed, options.nr_thread)
-	                               : train_seeded(&set.prob, &param, seed));
+	const model_ptr model_(train_with_engine(set.prob, param, options));
 	if (const model_file_fault fault = write_model_file(request.model_file.c_str(), *model_)) {
 		fputs(fault.message.c_str(), stderr);
 		return exit_failure;
