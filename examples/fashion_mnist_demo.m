@@ -8,17 +8,20 @@
 %   fashion_mnist_demo('name', value, ...)
 %
 %   'threads', N      threads of the parallel engine (fitmex and scoremex
-%                     -n N) where the modules have it (default: nproc)
+%                     -n N; default: nproc)
 %   'train', n        train every type on at most the first n training
 %                     images (default: all 60000)
 %   'test', n         predict the first n test images (default: all 10000)
+%   'subsets', false  train every type on all images, also those that
+%                     train on a subset by default (below)
 %   'figures', folder where the figures go (default: fashion_mnist_figures
 %                     in the current folder)
 %
 % Pixels are scaled to [0, 1] and kept as a sparse matrix (zeros left out).
 % Every type trains with C = 0.1 and a bias feature.  A type whose training
-% on all 60000 images would not fit the demo's minute on the engine at
-% hand trains on the first images only, and its row says so.
+% on all 60000 images takes far longer than the others, on 15 cores, trains
+% on the first images only, so that the whole demo runs in about a minute
+% there; its row says so.
 %
 % Figures: weights.png, the weights of each class of the logistic
 % regression model (-s 0) as 28x28 images (1000 x 560 pixels);
@@ -32,48 +35,91 @@ function fashion_mnist_demo(varargin)
   data_dir = '/usr/share/datasets/fashion-mnist';
   [X, y, n_all] = fashion_mnist_read(data_dir, 'train', options.train);
   [X_test, y_test] = fashion_mnist_read(data_dir, 't10k', options.test);
-  n_test = rows(X_test);
   printf('%d x %d training matrix with %d non-zeros (%.1f%%); %d test images\n', rows(X), ...
-         columns(X), nnz(X), 100 * nnz(X) / numel(X), n_test);
-  [train_engine, score_engine, parallel] = engine_options(options.threads);
+         columns(X), nnz(X), 100 * nnz(X) / numel(X), rows(X_test));
+  engine = sprintf(' -n %d', options.threads);
+  printf('Parallel engine: -n %d\n', options.threads);
 
-  % Training images of each type on each engine: on the serial engine as
-  % many as train in a few seconds; on the parallel engine all 60000, but
-  % for the Crammer-Singer type, whose one problem over all classes the
-  % engine does not split.
-  % option, solver, images (serial engine), images (parallel engine)
+  solvers = solver_table(options.subsets);
+  n_train = min(rows(X), [solvers{:, 3}]');
+  [models, accuracy, predicted] = train_and_test(solvers, n_train, n_all, X, y, X_test, y_test, ...
+                                                 engine);
+  print_conversion_time(X, y);
+
+  class_names = {'T-shirt/top', 'Trouser', 'Pullover', 'Dress', 'Coat', 'Sandal', 'Shirt', ...
+                 'Sneaker', 'Bag', 'Ankle boot'};
+  use_offscreen_toolkit();
+  if !exist(options.figures, 'dir')
+    mkdir(options.figures);
+  end
+  logistic = find(strcmp(solvers(:, 1), '-s 0'));
+  figures = {weights_figure(models{logistic}, class_names, ...
+                            sprintf('%s (-s 0), %s', solvers{logistic, 2}, ...
+                                    images_text(n_train(logistic), n_all)), ...
+                            fullfile(options.figures, 'weights.png'))};
+  [~, best] = max(accuracy);
+  figures{end + 1} = confusion_figure(y_test, predicted(:, best), class_names, ...
+                                      sprintf('%s (%s): %.2f%% of %d test images right', ...
+                                              solvers{best, 2}, solvers{best, 1}, accuracy(best), ...
+                                              rows(X_test)), ...
+                                      fullfile(options.figures, 'confusion.png'));
+  figures = [figures, cross_validate(solvers, X, y, n_all, engine, options)];
+
+  printf('\nFigures:\n');
+  printf('  %s\n', figures{:});
+end
+
+% The solver types: option, name, and the training images of each (at
+% most; all with subsets false).  All 60000 where the slowest class of the
+% one-against-the-rest trains in a few seconds; fewer for the dual
+% coordinate descent of the L2 loss and the L1-regularized types, whose
+% slowest class takes 20 to 30 s on all images, and for Crammer and
+% Singer's type, whose one problem over all classes runs on one thread.
+function solvers = solver_table(subsets)
   solvers = {
-    '-s 1', 'L2-regularized L2-loss SVC (dual)',      8000, 60000
-    '-s 3', 'L2-regularized L1-loss SVC (dual)',     12000, 60000
-    '-s 2', 'L2-regularized L2-loss SVC (primal)',   12000, 60000
-    '-s 0', 'L2-regularized logistic regression',    10000, 60000
-    '-s 4', 'multi-class SVC by Crammer and Singer',  8000, 15000
-    '-s 5', 'L1-regularized L2-loss SVC',             5000, 60000
-    '-s 6', 'L1-regularized logistic regression',     5000, 60000
+    '-s 1', 'L2-regularized L2-loss SVC (dual)',     30000
+    '-s 3', 'L2-regularized L1-loss SVC (dual)',     60000
+    '-s 2', 'L2-regularized L2-loss SVC (primal)',   60000
+    '-s 0', 'L2-regularized logistic regression',    60000
+    '-s 4', 'multi-class SVC by Crammer and Singer', 10000
+    '-s 5', 'L1-regularized L2-loss SVC',            20000
+    '-s 6', 'L1-regularized logistic regression',    30000
   };
-  % Images of the 5-fold cross-validation of -s 2, on each engine.
-  cv_images = [5000, 20000];
+  if !subsets
+    solvers(:, 3) = {inf};
+  end
+end
+
+% Trains each type on its first n_train images, predicts the test images,
+% and prints a row for each: its images, training time and test accuracy.
+function [models, accuracy, predicted] = train_and_test(solvers, n_train, n_all, X, y, X_test, ...
+                                                        y_test, engine)
   n_types = rows(solvers);
-  n_train = min(rows(X), [solvers{:, 3 + parallel}]');
   printf('\n%-6s %-40s %-22s %12s %14s\n', 'option', 'solver', 'training images', 'train time', ...
          'test accuracy');
-  train_seconds = zeros(n_types, 1);
-  accuracy = zeros(n_types, 1);
-  predicted = zeros(n_test, n_types);
   models = cell(n_types, 1);
+  accuracy = zeros(n_types, 1);
+  predicted = zeros(rows(X_test), n_types);
   for i = 1:n_types
     [labels, instances] = first_images(y, X, n_train(i));
     tic;
-    models{i} = fitmex(labels, instances, ['-q -c 0.1 -B 1 ' solvers{i, 1} train_engine]);
-    train_seconds(i) = toc;
-    evalc('[predicted(:, i), answer] = scoremex(y_test, X_test, models{i}, score_engine);');
+    models{i} = fitmex(labels, instances, ['-q -c 0.1 -B 1 ' solvers{i, 1} engine]);
+    train_seconds = toc;
+    evalc('[predicted(:, i), answer] = scoremex(y_test, X_test, models{i}, engine);');
     accuracy(i) = answer(1);
     printf('%-6s %-40s %-22s %10.2f s %13.2f%%\n', solvers{i, 1}, solvers{i, 2}, ...
-           images_text(n_train(i), n_all), train_seconds(i), accuracy(i));
+           images_text(n_train(i), n_all), train_seconds, accuracy(i));
   end
+  if any(n_train < rows(X))
+    printf(['Types that train far longer than the others on all images train on a subset, so ' ...
+            'that the demo\nruns in about a minute on 15 cores; fashion_mnist_demo(''subsets'', ' ...
+            'false) trains them on all.\n']);
+  end
+end
 
-  % The conversion alone: a parameter check that fails right after the
-  % matrix has been turned into rows.
+% The conversion alone: a parameter check that fails right after the
+% matrix has been turned into rows.
+function print_conversion_time(X, y)
   conversion = inf;
   for attempt = 1:3
     tic;
@@ -82,56 +128,37 @@ function fashion_mnist_demo(varargin)
   end
   printf(['\nData conversion of the %d training images in a fitmex call (rows from the sparse ' ...
           'matrix): %.3f s\n'], rows(X), conversion);
+end
 
-  class_names = {'T-shirt/top', 'Trouser', 'Pullover', 'Dress', 'Coat', 'Sandal', 'Shirt', ...
-                 'Sneaker', 'Bag', 'Ankle boot'};
-  use_offscreen_toolkit();
-  if !exist(options.figures, 'dir')
-    mkdir(options.figures);
-  end
+% 5-fold cross-validation of the primal L2-loss SVC on the first 10000
+% images: the search over C and its figure where fitmex has it (-C), else
+% the accuracy at C = 0.1.  The figures drawn (none or one).
+function figures = cross_validate(solvers, X, y, n_all, engine, options)
   figures = {};
-
-  logistic = find(strcmp(solvers(:, 1), '-s 0'));
-  figures{end + 1} = weights_figure(models{logistic}, class_names, ...
-                                    sprintf('%s (-s 0), %s', solvers{logistic, 2}, ...
-                                            images_text(n_train(logistic), n_all)), ...
-                                    fullfile(options.figures, 'weights.png'));
-  [~, best] = max(accuracy);
-  figures{end + 1} = confusion_figure(y_test, predicted(:, best), class_names, ...
-                                      sprintf('%s (%s): %.2f%% of %d test images right', ...
-                                              solvers{best, 2}, solvers{best, 1}, accuracy(best), ...
-                                              n_test), ...
-                                      fullfile(options.figures, 'confusion.png'));
-
-  % Cross-validation of the primal L2-loss SVC.
-  primal = find(strcmp(solvers(:, 1), '-s 2'));
-  n = min(rows(X), cv_images(1 + parallel));
+  n = min(rows(X), 10000);
   [labels, instances] = first_images(y, X, n);
-  cv_options = ['-q -B 1 -s 2 -v 5' train_engine];
+  cv_options = ['-q -B 1 -s 2 -v 5' engine];
+  tic;
   if fitmex_takes('-C -v 2')
-    tic;
     evalc('[best_C, best_cv, c_path] = fitmex(labels, instances, [cv_options '' -C'']);');
     printf(['\nC search of -s 2, 5-fold cross-validation on %s: best C = %g, %.2f%% ' ...
             '(%.2f s)\n'], images_text(n, n_all), best_C, best_cv, toc);
+    primal = find(strcmp(solvers(:, 1), '-s 2'));
     figures{end + 1} = search_figure(c_path, best_C, ...
                                      sprintf('%s (-s 2), %s', solvers{primal, 2}, ...
                                              images_text(n, n_all)), ...
                                      fullfile(options.figures, 'cross_validation.png'));
   else
-    tic;
     evalc('cv = fitmex(labels, instances, [cv_options '' -c 0.1'']);');
     printf('\n5-fold cross-validation accuracy of -s 2 on %s: %.2f%% (%.2f s)\n', ...
            images_text(n, n_all), cv, toc);
     printf('This fitmex has no C search (-C): no figure of cross-validation accuracy against C.\n');
   end
-
-  printf('\nFigures:\n');
-  printf('  %s\n', figures{:});
 end
 
 % The demo's options from name-value pairs, with their defaults.
 function options = demo_options(varargin)
-  options = struct('threads', nproc(), 'train', inf, 'test', inf, 'figures', ...
+  options = struct('threads', nproc(), 'train', inf, 'test', inf, 'subsets', true, 'figures', ...
                    fullfile(pwd(), 'fashion_mnist_figures'));
   if mod(numel(varargin), 2) != 0
     error('fashion_mnist_demo: options come in name-value pairs');
@@ -145,44 +172,13 @@ function options = demo_options(varargin)
   end
 end
 
-% The thread option of each module ('' where the module has no parallel
-% engine), and whether training runs on the parallel engine.
-function [train_engine, score_engine, parallel] = engine_options(threads)
-  engine = sprintf(' -n %d', threads);
-  parallel = fitmex_takes(engine);
-  train_engine = text_if(parallel, engine);
-  score_engine = text_if(scoremex_takes(engine), engine);
-  if parallel
-    printf('Parallel engine: -n %d\n', threads);
-  else
-    printf('This fitmex has no parallel engine (-n): every type trains on the serial engine.\n');
-  end
-end
-
-function text = text_if(condition, text)
-  if !condition
-    text = '';
-  end
-end
-
 % Whether fitmex answers a call with these options on a tiny problem; it
 % answers an option it does not know with its usage and empty matrices.
 function taken = fitmex_takes(options)
-  [labels, instances] = tiny_problem();
-  evalc('answer = fitmex(labels, instances, [''-q '' options]);');
-  taken = !isempty(answer);
-end
-
-function taken = scoremex_takes(options)
-  [labels, instances] = tiny_problem();
-  evalc('model = fitmex(labels, instances, ''-q'');');
-  evalc('answer = scoremex(labels, instances, model, options);');
-  taken = !isempty(answer);
-end
-
-function [labels, instances] = tiny_problem()
   labels = [1; 2; 1; 2];
   instances = sparse([1 0; 0 1; 1 0; 0 1]);
+  evalc('answer = fitmex(labels, instances, [''-q '' options]);');
+  taken = !isempty(answer);
 end
 
 % The labels and instances of the first n images (no copy when n covers
