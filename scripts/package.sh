@@ -10,7 +10,7 @@ version=$(cat VERSION)
 name=linear-$version
 date=$(git log -1 --format=%cs 2>/dev/null || date +%F)
 # The folders whose sources the modules are built from.
-source_folders="library matlab"
+source_folders="library options matlab"
 # Functions of the package beside the modules.
 demo="examples/fashion_mnist_demo.m examples/fashion_mnist_read.m"
 
