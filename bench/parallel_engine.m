@@ -49,7 +49,7 @@ function parallel_engine(threads, sections)
     [Xtest, ytest] = fashion_mnist_read(fashion, 't10k');
     [Xs, ys] = fashion_mnist_read(fashion, 'train');
     model = fitmex(ys(1:5000), Xs(1:5000, :), '-q -s 0 -c 0.1 -B 1 -n 4');
-    predict = @(o) evalc('scoremex(ytest, Xtest, model, o)');
+    predict = @(o) quiet_scoremex(ytest, Xtest, model, o);
     row('scoremex, 10000 test images, -b 1', predict, '-b 1', {'-b 1 -n 1'}, ['-b 1' n], 7);
   end
   if any(strcmp(sections, 'balance'))
@@ -87,4 +87,9 @@ function row(name, fn, serial, one, parallel, repeats)
   printf('| %s | %.2f / %.2f | %s | %.2f / %.2f | %.1fx |\n', name, min(t_serial), ...
          median(t_serial), one_text, min(t_parallel), median(t_parallel), ...
          median(t_serial) / median(t_parallel));
+end
+
+% scoremex without its accuracy line.
+function predicted = quiet_scoremex(y, X, model, options)
+  evalc('predicted = scoremex(y, X, model, options);');
 end
