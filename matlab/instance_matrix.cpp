@@ -40,7 +40,7 @@ feature_node *instance_matrix::write_column(mwIndex i, int feature_count, double
 		node->value = bias;
 		node++;
 	}
-	node->index = -1;
+	*node = {-1, 0};
 	return node + 1;
 }
 
@@ -50,13 +50,14 @@ void instance_matrix::read_rows(int feature_count, double bias, instance_rows &o
 	size_t nodes;
 	if (!row_block_nodes(nonzeros(), instances(), bias, nodes))
 		throw std::bad_alloc();
-	out.nodes.assign(nodes, feature_node{0, 0});
+	// The nodes are first touched by the threads that place them.
+	out.nodes.reset(new feature_node[nodes]);
 	out.x.resize(instances());
 	if (!by_column) {
 		read_by_row(feature_count, bias, out, pool);
 		return;
 	}
-	feature_node *node = out.nodes.data();
+	feature_node *node = out.nodes.get();
 	for (mwIndex i = 0; i < columns; i++) {
 		out.x[i] = node;
 		node = write_column(i, feature_count, bias, node);
@@ -78,27 +79,27 @@ void for_parts(thread_pool *pool, int count, const std::function<void(int)> &par
 
 } // namespace
 
-// Instance i is row i of the matrix.  The rows are cut into ranges; one
-// pass over each range's entries, found in every column by bisection of its
-// ascending row indices, counts the entries of each row, and a second
-// places each entry into its row.  The columns are visited in order, so
-// every row lists its features in increasing order, as a transposed copy
-// would; the ranges only decide which thread places what.
+// Instance i is row i of the matrix.  The rows are cut into ranges, one
+// per thread, whose entries are found in every column by bisection of its
+// ascending row indices.  One pass over each range's entries counts the
+// entries of each row, and a second places each entry into its row and
+// ends the range's rows.  The columns are visited in order, so every row lists
+// its features in increasing order, as a transposed copy would; the ranges
+// only decide which thread places what.
 void instance_matrix::read_by_row(int feature_count, double bias, instance_rows &out,
                                   thread_pool *pool) const
 {
 	const mwSize used_columns = std::min<mwSize>(columns, (mwSize)feature_count);
 	const size_t per_row = bias >= 0 ? 2 : 1;
-	const int ranges = pool ? 4 * pool->threads() : 1;
+	const int ranges = pool ? pool->threads() : 1;
 	const auto range_start = [&](int r) { return (mwIndex)((uint64_t)rows_ * r / ranges); };
-	// Calls place(k) for the entries k of column j in rows [first, last).
+	// Calls place(j, k) for the entries k of column j in range r.
 	const auto for_entries = [&](int r, const auto &place) {
 		const mwIndex first = range_start(r), last = range_start(r + 1);
 		for (mwIndex j = 0; j < used_columns; j++) {
 			const mwIndex *begin = ir + jc[j], *end = ir + jc[j + 1];
-			const mwIndex *from =
-				ranges == 1 ? begin : std::lower_bound(begin, end, first);
-			const mwIndex *to = ranges == 1 ? end : std::lower_bound(from, end, last);
+			const mwIndex *from = std::lower_bound(begin, end, first);
+			const mwIndex *to = std::lower_bound(from, end, last);
 			for (const mwIndex *k = from; k < to; k++)
 				place(j, (mwIndex)(k - ir));
 		}
@@ -118,13 +119,13 @@ void instance_matrix::read_by_row(int feature_count, double bias, instance_rows 
 			node.index = (int)j + 1;
 			node.value = values[k];
 		});
+		for (mwIndex i = range_start(r); i < range_start(r + 1); i++) {
+			feature_node *end = &out.nodes[next[i]];
+			if (bias >= 0)
+				*end++ = {feature_count + 1, bias};
+			*end = {-1, 0};
+		}
 	});
-	for (mwIndex i = 0; i < rows_; i++) {
-		feature_node *end = &out.nodes[next[i]];
-		if (bias >= 0)
-			*end++ = {feature_count + 1, bias};
-		end->index = -1;
-	}
 }
 
 const char non_finite_message[] = "Error: instance matrix must not hold NaN or Inf\n";

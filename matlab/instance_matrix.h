@@ -5,15 +5,17 @@
 #ifndef INSTANCE_MATRIX_H
 #define INSTANCE_MATRIX_H
 
+#include <memory>
 #include <vector>
 
 #include "engine/thread_pool.h"
 #include "linear.h"
 #include "mex.h"
 
-// The rows of every instance in one block of nodes.
+// The rows of every instance in one block of nodes.  The block is left
+// uninitialized when it is had: every node of it is written by a row.
 struct instance_rows {
-	std::vector<feature_node> nodes;
+	std::unique_ptr<feature_node[]> nodes;
 	std::vector<feature_node *> x; // the row of each instance
 };
 
