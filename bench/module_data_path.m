@@ -38,15 +38,3 @@ function report(name, X, call)
          name, rows(X), columns(X), nnz(X) / 1e6, matrix_mb, rows_mb, min(seconds), ...
          median(seconds), min(peak) / 1024, median(peak) / 1024);
 end
-
-% Resets the process's peak resident size to its current size.
-function reset_peak()
-  fid = fopen('/proc/self/clear_refs', 'w');
-  fprintf(fid, '5');
-  fclose(fid);
-end
-
-function kb = resident_kb(key)
-  text = fileread('/proc/self/status');
-  kb = str2double(regexp(text, [key ':\s*(\d+)'], 'tokens', 'once'){1});
-end

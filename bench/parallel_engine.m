@@ -6,8 +6,9 @@
 %   'cv'       5-fold cross-validation on the same data, types 1 and 2
 %   'text'     the Debian text set (41978 x 31269, 20 classes), types 0 to 3
 %   'predict'  scoremex on the 10000 Fashion-MNIST test images
-%   'balance'  the time of each class's sub-problem of types 1 and 3, and
-%              the speedup that their imbalance allows on enough threads
+%   'balance'  the time of each class's sub-problem of types 1, 3, 5 and 6
+%              on Fashion-MNIST, and the speedup their imbalance allows
+%   'textbalance'  the same for types 0 to 3 on the Debian text set
 % Run from the repository root after a release build:
 %   octave-cli --path $PWD/build/release/matlab --path $PWD/examples \
 %     --path $PWD/bench --eval "parallel_engine(15, {'train'})"
@@ -53,16 +54,14 @@ function parallel_engine(threads, sections)
     row('scoremex, 10000 test images, -b 1', predict, '-b 1', {'-b 1 -n 1'}, ['-b 1' n], 7);
   end
   if any(strcmp(sections, 'balance'))
-    for type = [1 3]
-      seconds = zeros(1, 10);
-      for k = 0:9
-        labels = 2 * (y == k) - 1;
-        tic;
-        fitmex(labels, X, sprintf('-q -s %d -c 0.1 -B 1', type));
-        seconds(k + 1) = toc;
-      end
-      printf('-s %d class sub-problems (s): %s; sum %.1f, longest %.1f: at most %.1fx on 10 or more threads\n', ...
-             type, sprintf('%.1f ', seconds), sum(seconds), max(seconds), sum(seconds) / max(seconds));
+    for type = [1 3 5 6]
+      balance('Fashion-MNIST', X, y, sprintf('-q -s %d -c 0.1 -B 1', type), threads);
+    end
+  end
+  if any(strcmp(sections, 'textbalance'))
+    [yt, Xt] = readsparse('/work/shared/data/debtext.train.txt');
+    for type = 0:3
+      balance('Debian text', Xt, yt, sprintf('-q -s %d -B 1', type), threads);
     end
   end
 end
@@ -87,6 +86,27 @@ function row(name, fn, serial, one, parallel, repeats)
   printf('| %s | %.2f / %.2f | %s | %.2f / %.2f | %.1fx |\n', name, min(t_serial), ...
          median(t_serial), one_text, min(t_parallel), median(t_parallel), ...
          median(t_serial) / median(t_parallel));
+end
+
+% Times each class's sub-problem on its own: one class against the rest
+% is trained alone.  The pool hands the classes out in order, each to the
+% first thread that is free; that schedule's end bounds the speedup.
+function balance(name, X, y, options, threads)
+  labels = unique(y, 'stable');
+  seconds = zeros(1, numel(labels));
+  for k = 1:numel(labels)
+    tic;
+    fitmex(2 * (y == labels(k)) - 1, X, options);
+    seconds(k) = toc;
+  end
+  free_at = zeros(1, threads);
+  for k = 1:numel(seconds)
+    [start, t] = min(free_at);
+    free_at(t) = start + seconds(k);
+  end
+  bound = sum(seconds) / max(free_at);
+  printf('%s %s, class sub-problems (s): %s; sum %.2f, longest %.2f: at most %.1fx on %d threads\n', ...
+         name, options, sprintf('%.2f ', seconds), sum(seconds), max(seconds), bound, threads);
 end
 
 % scoremex without its accuracy line.
