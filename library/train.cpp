@@ -2,21 +2,26 @@
 // costs and reduces the task to two-class sub-problems (or one
 // Crammer-Singer problem), each handed to the solver of its type.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/engine.h"
 #include "model_ptr.h"
 #include "record_arrays.h"
 #include "solvers/solvers.h"
+#include "train_across.h"
 #include "train_driver.h"
 
 namespace {
 
 // The classes in order of first appearance and the instances ordered by
-// class, keeping the problem's order within each class.
+// class, keeping the problem's order within each class.  known, the
+// labels of the whole data when prob is one process's part of it, come
+// first in their order, whether the part holds them or not.
 struct class_groups {
 	std::vector<int> label; // distinct labels
 	std::vector<int> count; // instances per class
@@ -24,9 +29,11 @@ struct class_groups {
 	std::vector<int> perm;  // instance numbers ordered by class
 };
 
-class_groups group_classes(const problem &prob)
+class_groups group_classes(const problem &prob, const std::vector<int> &known)
 {
 	class_groups g;
+	g.label = known;
+	g.count.assign(known.size(), 0);
 	g.label.reserve(16);
 	g.count.reserve(16);
 	std::vector<int> class_of(prob.l);
@@ -110,28 +117,47 @@ struct two_class_problem {
 	}
 };
 
-// Trains the two-class problem labelled +1/-1 into prob->n weights of w.
-void train_one(const problem *prob, const class_ordered &data, const parameter *param, double *w,
-               double cost_pos, double cost_neg, const solver_entries &solvers, task_context &task)
+// The numbers of +1 instances and of all instances, over every process
+// when across sums over processes.
+struct class_sizes {
+	int64_t pos;
+	int64_t all;
+};
+
+class_sizes count_classes(const problem *prob, const process_sum *across)
 {
-	int pos = 0;
+	int64_t pos = 0;
 	for (int i = 0; i < prob->l; i++)
 		if (prob->y[i] == +1)
 			pos++;
-	const int neg = prob->l - pos;
+	if (!across)
+		return {pos, prob->l};
+	double sizes[2] = {(double)pos, (double)prob->l}; // exact below 2^53
+	(*across)(sizes, 2);
+	return {(int64_t)sizes[0], (int64_t)sizes[1]};
+}
+
+// Trains the two-class problem labelled +1/-1 into prob->n weights of w;
+// with across, prob is this process's part of it.
+void train_one(const problem *prob, const class_ordered &data, const parameter *param, double *w,
+               double cost_pos, double cost_neg, const solver_entries &solvers, task_context &task,
+               const process_sum *across)
+{
+	const class_sizes size = count_classes(prob, across);
+	const int64_t neg = size.all - size.pos;
 	// The primal solvers stop on a gradient norm relative to its start,
 	// scaled by the share of the smaller class.
-	const double primal_tol = param->eps * (double)std::min(pos, neg) / (double)prob->l;
+	const double primal_tol = param->eps * (double)std::min(size.pos, neg) / (double)size.all;
 	const problem *cols = data.columns ? &data.columns->prob : nullptr;
 
 	switch (param->solver_type) {
 	case L2R_LR: {
-		l2r_lr_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool);
+		l2r_lr_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across);
 		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w);
 		break;
 	}
 	case L2R_L2LOSS_SVC: {
-		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool);
+		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across);
 		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w);
 		break;
 	}
@@ -176,7 +202,8 @@ void train_crammer_singer(const class_ordered &data, const class_groups &g,
 // two-class problem is the first class against the second, in one column.
 void train_one_vs_rest(const class_ordered &data, const class_groups &g,
                        const std::vector<double> &cost, const parameter &param,
-                       const solver_entries &solvers, const engine &e, model &m)
+                       const solver_entries &solvers, const engine &e, const process_sum *across,
+                       model &m)
 {
 	const size_t nr_class = g.label.size();
 	const size_t n = (size_t)data.prob.n;
@@ -186,11 +213,13 @@ void train_one_vs_rest(const class_ordered &data, const class_groups &g,
 		const two_class_problem sub(data.prob, g.start[k], g.start[k] + g.count[k]);
 		const double cost_rest = nr_class == 2 ? cost[1] : param.C;
 		if (columns == 1) {
-			train_one(&sub.prob, data, &param, m.w, cost[0], cost_rest, solvers, task);
+			train_one(&sub.prob, data, &param, m.w, cost[0], cost_rest, solvers, task,
+			          across);
 			return;
 		}
 		std::vector<double> w(n);
-		train_one(&sub.prob, data, &param, w.data(), cost[k], cost_rest, solvers, task);
+		train_one(&sub.prob, data, &param, w.data(), cost[k], cost_rest, solvers, task,
+		          across);
 		for (size_t j = 0; j < n; j++)
 			m.w[j * nr_class + k] = w[j];
 	});
@@ -202,7 +231,8 @@ const solver_entries library_solvers = {solve_l2r_primal, solve_l2r_l1l2_svc, so
                                         solve_l1r_l2_svc, solve_l1r_lr};
 
 model *train_with_solvers(const problem *prob, const parameter *param,
-                          const solver_entries &solvers, const engine &e)
+                          const solver_entries &solvers, const engine &e,
+                          const process_group *group)
 {
 	model_ptr owner(new_empty_model());
 	model *m = owner.get();
@@ -210,8 +240,11 @@ model *train_with_solvers(const problem *prob, const parameter *param,
 	m->bias = prob->bias;
 	m->nr_feature = prob->bias >= 0 ? prob->n - 1 : prob->n;
 
-	const class_groups g = group_classes(*prob);
+	const class_groups g = group_classes(*prob, group ? group->labels : std::vector<int>{});
 	const size_t nr_class = g.label.size();
+	if (group && nr_class != group->labels.size())
+		throw std::invalid_argument(
+			"a label of this process is missing from the group's labels");
 	m->nr_class = (int)nr_class;
 	m->label = malloc_array<int>(nr_class);
 	std::copy(g.label.begin(), g.label.end(), m->label);
@@ -221,7 +254,8 @@ model *train_with_solvers(const problem *prob, const parameter *param,
 	if (param->solver_type == MCSVM_CS)
 		train_crammer_singer(data, g, cost, *param, solvers, e, *m);
 	else
-		train_one_vs_rest(data, g, cost, *param, solvers, e, *m);
+		train_one_vs_rest(data, g, cost, *param, solvers, e, group ? &group->sum : nullptr,
+		                  *m);
 	return owner.release();
 }
 
@@ -244,4 +278,15 @@ model *train_parallel(const problem *prob, const parameter *param, unsigned seed
 	thread_pool pool(nr_thread);
 	report out(vordane_print_string);
 	return train_with_solvers(prob, param, library_solvers, engine::parallel(pool, seed, out));
+}
+
+model *train_across(const problem *part, const parameter *param, const process_group &group)
+{
+	if (param->solver_type != L2R_LR && param->solver_type != L2R_L2LOSS_SVC)
+		return nullptr;
+	// The trust-region types draw no random numbers.
+	random_source random(1);
+	report out(vordane_print_string);
+	return train_with_solvers(part, param, library_solvers, engine::serial(random, out),
+	                          &group);
 }

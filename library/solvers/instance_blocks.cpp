@@ -44,8 +44,9 @@ std::vector<int> block_starts(const problem &prob, bool parallel)
 	return starts;
 }
 
-instance_blocks::instance_blocks(std::vector<int> starts, int n, thread_pool *pool)
-	: starts_(std::move(starts)), n_(n), pool_(pool),
+instance_blocks::instance_blocks(std::vector<int> starts, int n, thread_pool *pool,
+                                 const process_sum *across)
+	: starts_(std::move(starts)), n_(n), pool_(pool), across_(across),
 	  partials_((size_t)(count() - 1) * (size_t)n)
 {}
 
@@ -65,6 +66,8 @@ double instance_blocks::sum(const std::function<double(int)> &partial) const
 	double total = sums[0];
 	for (int b = 1; b < count(); b++)
 		total += sums[b];
+	if (across_)
+		(*across_)(&total, 1);
 	return total;
 }
 
@@ -73,8 +76,18 @@ void instance_blocks::sum_vectors(double *out, const std::function<void(int, dou
 	double *const partials = partials_.data();
 	const size_t n = (size_t)n_;
 	for_each([&](int b) { partial(b, b == 0 ? out : partials + (size_t)(b - 1) * n); });
-	if (count() == 1)
-		return;
+	if (count() > 1)
+		add_partials(out);
+	if (across_)
+		(*across_)(out, n);
+}
+
+// out += the vectors of blocks 1, 2, ..., in block order, in chunks of
+// entries shared out on the pool.
+void instance_blocks::add_partials(double *out)
+{
+	const double *const partials = partials_.data();
+	const size_t n = (size_t)n_;
 	const int chunks = (int)((n + reduce_chunk - 1) / reduce_chunk);
 	const auto reduce = [&](int c) {
 		const size_t first = (size_t)c * reduce_chunk;

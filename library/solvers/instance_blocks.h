@@ -3,10 +3,13 @@
 // is one block, summed in instance order.  In the parallel engine the
 // number of blocks is fixed by the data alone; the blocks are summed on
 // the pool and their sums added in block order, so the result has the same
-// bits for every thread count.
+// bits for every thread count.  When the instances are spread over
+// processes, each process sums its own blocks and a hook then sums those
+// totals over the processes.
 #ifndef INSTANCE_BLOCKS_H
 #define INSTANCE_BLOCKS_H
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -20,11 +23,19 @@
 // above the cost of handing it out and of adding its n-vector sums in.
 std::vector<int> block_starts(const problem &prob, bool parallel);
 
+// Replaces values[0..count) by their sum over the processes that share
+// one training run, with the same bits on every process, so that every
+// process takes the same steps.  Every process calls it at the same
+// points with the same count.
+using process_sum = std::function<void(double *values, size_t count)>;
+
 class instance_blocks {
 public:
 	// starts as block_starts gives them; pool null runs every block on the
-	// calling thread.
-	instance_blocks(std::vector<int> starts, int n, thread_pool *pool);
+	// calling thread.  across, when not null, sums each result over the
+	// processes after the blocks of this one are added.
+	instance_blocks(std::vector<int> starts, int n, thread_pool *pool,
+	                const process_sum *across = nullptr);
 
 	int count() const { return (int)starts_.size() - 1; }
 	int begin(int b) const { return starts_[b]; }
@@ -39,9 +50,12 @@ public:
 	void sum_vectors(double *out, const std::function<void(int, double *)> &partial);
 
 private:
+	void add_partials(double *out);
+
 	std::vector<int> starts_;
 	int n_;
 	thread_pool *pool_;
+	const process_sum *across_;    // null: the instances of one process
 	std::vector<double> partials_; // the vectors of blocks 1, 2, ...
 };
 

@@ -34,9 +34,12 @@ public:
 protected:
 	// starts cuts the instances into blocks (see block_starts; empty: one
 	// block), whose sums run on pool, or on the calling thread when pool is
-	// null.
+	// null.  With across, prob holds this process's part of the instances
+	// and every sum over instances is summed over the processes, before
+	// the regularization is added; the optimizer then minimizes the
+	// objective of all the processes' instances.
 	sparse_objective(const problem *prob, double cost_pos, double cost_neg,
-	                 std::vector<int> starts, thread_pool *pool);
+	                 std::vector<int> starts, thread_pool *pool, const process_sum *across);
 
 	double row_dot(int i, const double *v) const;
 	void add_row(int i, double a, double *out) const;
@@ -53,7 +56,8 @@ protected:
 class l2r_lr_fun : public sparse_objective {
 public:
 	l2r_lr_fun(const problem *prob, double cost_pos, double cost_neg,
-	           std::vector<int> starts = {}, thread_pool *pool = nullptr);
+	           std::vector<int> starts = {}, thread_pool *pool = nullptr,
+	           const process_sum *across = nullptr);
 
 	double fun(const double *w) override;
 	void grad(const double *w, double *g) override;
@@ -71,7 +75,8 @@ private:
 class l2r_l2_svc_fun : public sparse_objective {
 public:
 	l2r_l2_svc_fun(const problem *prob, double cost_pos, double cost_neg,
-	               std::vector<int> starts = {}, thread_pool *pool = nullptr);
+	               std::vector<int> starts = {}, thread_pool *pool = nullptr,
+	               const process_sum *across = nullptr);
 
 	double fun(const double *w) override;
 	void grad(const double *w, double *g) override;

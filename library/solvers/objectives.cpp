@@ -8,9 +8,11 @@
 #include "solvers/sparse_row.h"
 
 sparse_objective::sparse_objective(const problem *prob_, double cost_pos, double cost_neg,
-                                   std::vector<int> starts, thread_pool *pool)
+                                   std::vector<int> starts, thread_pool *pool,
+                                   const process_sum *across)
 	: C(prob_->l), z(prob_->l), prob(prob_),
-	  blocks(starts.empty() ? std::vector<int>{0, prob_->l} : std::move(starts), prob_->n, pool)
+	  blocks(starts.empty() ? std::vector<int>{0, prob_->l} : std::move(starts), prob_->n, pool,
+                 across)
 {
 	for (int i = 0; i < prob->l; i++)
 		C[i] = prob->y[i] == 1 ? cost_pos : cost_neg;
@@ -63,8 +65,8 @@ void sparse_objective::add_row(int i, double a, double *out) const
 }
 
 l2r_lr_fun::l2r_lr_fun(const problem *prob_, double cost_pos, double cost_neg,
-                       std::vector<int> starts, thread_pool *pool)
-	: sparse_objective(prob_, cost_pos, cost_neg, std::move(starts), pool), D(prob_->l)
+                       std::vector<int> starts, thread_pool *pool, const process_sum *across)
+	: sparse_objective(prob_, cost_pos, cost_neg, std::move(starts), pool, across), D(prob_->l)
 {}
 
 double l2r_lr_fun::fun(const double *w)
@@ -121,8 +123,9 @@ void l2r_lr_fun::Hv(const double *s, double *Hs)
 }
 
 l2r_l2_svc_fun::l2r_l2_svc_fun(const problem *prob_, double cost_pos, double cost_neg,
-                               std::vector<int> starts, thread_pool *pool)
-	: sparse_objective(prob_, cost_pos, cost_neg, std::move(starts), pool), I(prob_->l),
+                               std::vector<int> starts, thread_pool *pool,
+                               const process_sum *across)
+	: sparse_objective(prob_, cost_pos, cost_neg, std::move(starts), pool, across), I(prob_->l),
 	  active(blocks.count(), 0)
 {}
 

@@ -1,0 +1,36 @@
+// Training on instances spread over processes, on one machine or many,
+// each process holding a part of them.  The trust-region types only: every
+// sum over instances that their objectives form goes through one hook that
+// sums it over the processes, so each process takes the steps of training
+// on the whole data.  The hook is a plain callback; how the processes
+// talk is the caller's business.
+#ifndef TRAIN_ACROSS_H
+#define TRAIN_ACROSS_H
+
+#include <vector>
+
+#include "linear.h"
+#include "solvers/instance_blocks.h"
+
+// What the processes of one training run share beside the parameters.
+struct process_group {
+	// The labels of the whole data in order of first appearance when its
+	// parts are read one after the other: the class order of the model.
+	std::vector<int> labels;
+	// Sums over the processes; see process_sum.
+	process_sum sum;
+};
+
+// Called by every process with its own part of the instances, the same
+// param and the same group; part->n and part->bias are those of the whole
+// data (the feature count, bias column included, and the bias), and a part
+// may hold no instances.  Each process gets the model of the whole data:
+// one against the rest over group.labels in their order, with the
+// serial engine, so each class's sums reach the hook in the same order on
+// every process.  Progress text goes to the print function.  Null,
+// before any sum, for the solver types other than L2R_LR and
+// L2R_L2LOSS_SVC.  Throws std::invalid_argument when part holds a label
+// that group.labels lacks.
+model *train_across(const problem *part, const parameter *param, const process_group &group);
+
+#endif
