@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="cmake make g++ clang clang-format libclang-rt-14-dev libgtest-dev octave \
-liboctave-dev dataset-fashion-mnist locales binutils gnuplot-nox"
+liboctave-dev dataset-fashion-mnist locales binutils gnuplot-nox libopenmpi-dev openmpi-bin"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,37 @@
+// The command line of linear-fit-mpi: fitmex's training options (the
+// trust-region types only), the training file or pattern of part files,
+// and the model file.
+#ifndef FIT_MPI_OPTIONS_H
+#define FIT_MPI_OPTIONS_H
+
+#include <string>
+
+#include "training_options.h"
+
+struct fit_mpi_options {
+	training_options training; // -s defaults to 2 here, the primal form of type 1
+	std::string training_file; // a file, or a pattern of part files
+	std::string model_file;
+};
+
+extern const char fit_mpi_usage[];
+
+enum class fit_mpi_parse {
+	train,   // the options are read
+	help,    // --help: the usage goes to the standard output
+	usage,   // a malformed command line: after any message, the usage
+	refused, // options or a pattern that cannot be trained on, after a message
+};
+
+// Reads argv[1..argc); every message goes through print.
+fit_mpi_parse parse_fit_mpi_options(int argc, char **argv, fit_mpi_options &options,
+                                    const message_printer &print);
+
+// Whether a training file name is a pattern of part files: it holds a '%'.
+bool is_file_pattern(const std::string &name);
+
+// The part file of process rank: the pattern with the rank's number in
+// place of its one "%d".  The pattern is never used as a printf format.
+std::string part_file_name(const std::string &pattern, int rank);
+
+#endif
