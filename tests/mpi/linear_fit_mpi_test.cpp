@@ -1,0 +1,205 @@
+// linear-fit-mpi under mpirun with 1, 2 and 4 processes against the
+// library trained on the whole file in one process, and the ways a run
+// with a failing process must end.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "linear.h"
+#include "model_file.h"
+#include "model_ptr.h"
+#include "model_shape.h"
+#include "sparse_text.h"
+#include "temp_file.h"
+#include "text_problem.h"
+
+namespace {
+
+// Lines "label index:value ..." of 4 classes over 40 features, in which
+// the labels first appear in the order 3, 1, 7, 2 at the starts of the
+// four quarters of the file, so that no process of 2 or 4 sees them all in
+// that order, and feature 40 is set only near the end.
+std::vector<std::string> fixture_lines()
+{
+	const int label_of_quarter[4] = {3, 1, 7, 2};
+	std::mt19937 gen(7);
+	std::uniform_real_distribution<double> unit(0, 1);
+	std::vector<std::string> lines;
+	for (int i = 0; i < 400; i++) {
+		const int quarter = i / 100;
+		const int label = label_of_quarter[gen() % (unsigned)(quarter + 1)];
+		std::ostringstream line;
+		line.precision(17);
+		line << label;
+		const int features = i > 390 ? 40 : 39;
+		for (int j = 1; j <= features; j++) {
+			double value = unit(gen) < 0.3 ? unit(gen) * 2 - 1 : 0;
+			if (j == label)
+				value += 1.5;
+			if (value != 0)
+				line << ' ' << j << ':' << value;
+		}
+		lines.push_back(line.str());
+	}
+	return lines;
+}
+
+std::string joined(const std::vector<std::string> &lines, size_t begin, size_t end)
+{
+	std::string text;
+	for (size_t i = begin; i < end; i++)
+		text += lines[i] + "\n";
+	return text;
+}
+
+struct run_result {
+	int status; // the exit status of mpirun
+	std::string errors;
+};
+
+// mpirun -np P linear-fit-mpi args, with the standard error stream kept.
+run_result run_fit(int P, const std::string &args)
+{
+	const temp_file errors;
+	const std::string command = std::string(LINEAR_MPIEXEC) +
+	                            " --oversubscribe --allow-run-as-root -np " +
+	                            std::to_string(P) + " " + LINEAR_FIT_MPI + " " + args +
+	                            " > /dev/null 2> " + errors.path;
+	const int status = std::system(command.c_str());
+	return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors.read()};
+}
+
+// The library's model of the instances of file, trained in one process.
+model_ptr library_model(const std::string &file, int solver_type, double bias)
+{
+	sparse_text text{};
+	char message[SPARSE_TEXT_MESSAGE_SIZE];
+	EXPECT_EQ(read_sparse_text(file.c_str(), 0, INT64_MAX, -1, &text, message, sizeof message),
+	          0)
+		<< message;
+	text_problem rows;
+	build_text_problem(text, text.max_index, bias, rows);
+	free_sparse_text_content(&text);
+	const double weight = 2;
+	int weight_label = 7;
+	parameter param{solver_type, 0.01, 0.5, 1, &weight_label, const_cast<double *>(&weight)};
+	set_print_string_function([](const char *) {});
+	return model_ptr(train(&rows.prob, &param));
+}
+
+model_ptr read_model(const std::string &file)
+{
+	model_file_fault fault;
+	model_ptr m = read_model_file(file.c_str(), fault);
+	EXPECT_FALSE(fault) << fault.message;
+	return m;
+}
+
+// The same classes, features and bias, and weights that differ from the
+// expected ones by at most 1e-10 of the largest expected weight.
+void expect_same_model(const model &expected, const model &got)
+{
+	ASSERT_EQ(got.nr_class, expected.nr_class);
+	EXPECT_TRUE(std::equal(expected.label, expected.label + expected.nr_class, got.label));
+	ASSERT_EQ(got.nr_feature, expected.nr_feature);
+	EXPECT_EQ(got.bias, expected.bias);
+	const size_t count =
+		(size_t)weight_rows(&expected) * (size_t)weight_columns(&expected);
+	double largest = 0, difference = 0;
+	for (size_t j = 0; j < count; j++) {
+		largest = std::max(largest, std::fabs(expected.w[j]));
+		difference = std::max(difference, std::fabs(expected.w[j] - got.w[j]));
+	}
+	EXPECT_GT(largest, 0);
+	EXPECT_LE(difference, 1e-10 * largest);
+}
+
+// The lines of the standard error stream that are this program's messages.
+int error_lines(const std::string &errors)
+{
+	int count = 0;
+	std::istringstream in(errors);
+	for (std::string line; std::getline(in, line);)
+		if (line.rfind("Error: ", 0) == 0)
+			count++;
+	return count;
+}
+
+const char options[] = "-c 0.5 -w7 2 -B 1 -q";
+
+TEST(LinearFitMpi, ByteRangesGiveTheModelOfTheWholeFileTheSameInEveryRun)
+{
+	const temp_file data, first, second;
+	data.write(joined(fixture_lines(), 0, 400));
+	for (const int type : {0, 2}) {
+		const model_ptr expected = library_model(data.path, type, 1);
+		for (const int P : {1, 2, 4}) {
+			SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(P) +
+			             " processes");
+			const std::string args = "-s " + std::to_string(type) + " " + options + " " +
+			                         data.path + " ";
+			ASSERT_EQ(run_fit(P, args + first.path).status, 0);
+			ASSERT_EQ(run_fit(P, args + second.path).status, 0);
+			EXPECT_EQ(first.read(), second.read());
+			expect_same_model(*expected, *read_model(first.path));
+		}
+	}
+}
+
+TEST(LinearFitMpi, PartFilesGiveTheModelOfTheirConcatenation)
+{
+	// Uneven parts, one of them empty: every process must still agree on
+	// the labels, the feature count and the bias of the whole.
+	const std::vector<std::string> lines = fixture_lines();
+	const size_t cuts[5] = {0, 250, 250, 260, 400};
+	const temp_file whole, model_out;
+	whole.write(joined(lines, 0, 400));
+	std::vector<std::string> parts;
+	for (int p = 0; p < 4; p++) {
+		parts.push_back(whole.path + "-part-" + std::to_string(p) + ".txt");
+		std::ofstream(parts.back()) << joined(lines, cuts[p], cuts[p + 1]);
+	}
+	ASSERT_EQ(run_fit(4, std::string("-s 0 ") + options + " " + whole.path +
+	                             "-part-%d.txt " + model_out.path)
+	                  .status,
+	          0);
+	expect_same_model(*library_model(whole.path, 0, 1), *read_model(model_out.path));
+	for (const std::string &part : parts)
+		std::remove(part.c_str());
+}
+
+TEST(LinearFitMpi, AFailingProcessStopsEveryProcessWithOneMessage)
+{
+	std::vector<std::string> lines = fixture_lines();
+	lines[350] = "2 4:1 3:1";
+	const temp_file bad, model_out;
+	bad.write(joined(lines, 0, 400));
+	const std::string missing = bad.path + "-missing-%d.txt";
+	struct refused_case {
+		std::string args;
+		std::string message;
+	} cases[] = {
+		{bad.path, bad.path + ":351: "},
+		{missing, "cannot open " + bad.path + "-missing-"},
+		{"-s 1 " + bad.path, "Error: linear-fit-mpi trains solver types 0 and 2 only\n"},
+	};
+	for (const refused_case &c : cases) {
+		SCOPED_TRACE(c.args);
+		const run_result run = run_fit(4, c.args + " " + model_out.path);
+		EXPECT_NE(run.status, 0);
+		EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+		EXPECT_EQ(error_lines(run.errors), 1) << run.errors;
+		EXPECT_TRUE(model_out.read().empty());
+	}
+}
+
+} // namespace
