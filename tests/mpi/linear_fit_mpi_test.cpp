@@ -147,8 +147,10 @@ TEST(LinearFitMpi, ByteRangesGiveTheModelOfTheWholeFileTheSameInEveryRun)
 			             " processes");
 			const std::string args = "-s " + std::to_string(type) + " " + options + " " +
 			                         data.path + " ";
-			ASSERT_EQ(run_fit(P, args + first.path).status, 0);
-			ASSERT_EQ(run_fit(P, args + second.path).status, 0);
+			for (const temp_file *model_out : {&first, &second}) {
+				const run_result run = run_fit(P, args + model_out->path);
+				ASSERT_EQ(run.status, 0) << run.errors;
+			}
 			EXPECT_EQ(first.read(), second.read());
 			expect_same_model(*expected, *read_model(first.path));
 		}
@@ -168,10 +170,9 @@ TEST(LinearFitMpi, PartFilesGiveTheModelOfTheirConcatenation)
 		parts.push_back(whole.path + "-part-" + std::to_string(p) + ".txt");
 		std::ofstream(parts.back()) << joined(lines, cuts[p], cuts[p + 1]);
 	}
-	ASSERT_EQ(run_fit(4, std::string("-s 0 ") + options + " " + whole.path +
-	                             "-part-%d.txt " + model_out.path)
-	                  .status,
-	          0);
+	const run_result run = run_fit(4, std::string("-s 0 ") + options + " " + whole.path +
+	                                          "-part-%d.txt " + model_out.path);
+	ASSERT_EQ(run.status, 0) << run.errors;
 	expect_same_model(*library_model(whole.path, 0, 1), *read_model(model_out.path));
 	for (const std::string &part : parts)
 		std::remove(part.c_str());
