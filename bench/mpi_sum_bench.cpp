@@ -81,15 +81,16 @@ int main(int argc, char **argv)
 			vector_sum sum;
 		} ways[] = {
 			{"MPI_Allreduce", allreduce},
-			{"rank_order_sum", [&](std::vector<double> &v) { in_rank_order(v.data(), v.size()); }},
+			{"rank_order_sum",
+		         [&](std::vector<double> &v) { in_rank_order(v.data(), v.size()); }},
 			{"gather_all", [&](std::vector<double> &v) { gathered(v); }},
 		};
 		for (const size_t n : {785, 100001})
 			for (const auto &way : ways) {
 				const std::vector<double> t = time_rounds(way.sum, n);
 				if (rank == 0)
-					printf("P %d n %6zu %-15s min %9.1f us median %9.1f us\n", P, n,
-					       way.name, t.front(), t[t.size() / 2]);
+					printf("P %d n %6zu %-15s min %9.1f us median %9.1f us\n",
+					       P, n, way.name, t.front(), t[t.size() / 2]);
 			}
 	}
 	MPI_Finalize();

@@ -32,7 +32,8 @@ void expect_serial_columns(const owned_problem &data, const parameter &param,
 	for (int k = 0; k < K; k++) {
 		const int *const in_serial =
 			std::find(serial.m->label, serial.m->label + K, labels[k]);
-		const std::vector<double> expected = serial.column((int)(in_serial - serial.m->label));
+		const std::vector<double> expected =
+			serial.column((int)(in_serial - serial.m->label));
 		for (size_t j = 0; j < expected.size(); j++) {
 			const double w = m->w[j * (size_t)K + (size_t)k];
 			if (same_bits)
@@ -63,8 +64,8 @@ TEST(TrainAcross, RefusesTheOtherTypesBeforeAnySum)
 	const owned_problem data = owned_problem::random(30, 4, {1, 2}, 3);
 	int sums = 0;
 	const process_group group{{1, 2}, [&](double *, size_t) { sums++; }};
-	for (const int type : {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL, MCSVM_CS, L1R_L2LOSS_SVC,
-	                       L1R_LR}) {
+	for (const int type :
+	     {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL, MCSVM_CS, L1R_L2LOSS_SVC, L1R_LR}) {
 		const parameter param = make_param(type);
 		EXPECT_EQ(train_across(&data.prob, &param, group), nullptr) << type;
 	}

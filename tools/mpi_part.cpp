@@ -191,4 +191,3 @@ bool read_training_part(const job &processes, const std::string &training_file,
 		keep_known_weights(part.group.labels, options);
 	return true;
 }
-

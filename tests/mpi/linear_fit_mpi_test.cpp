@@ -112,8 +112,7 @@ void expect_same_model(const model &expected, const model &got)
 	EXPECT_TRUE(std::equal(expected.label, expected.label + expected.nr_class, got.label));
 	ASSERT_EQ(got.nr_feature, expected.nr_feature);
 	EXPECT_EQ(got.bias, expected.bias);
-	const size_t count =
-		(size_t)weight_rows(&expected) * (size_t)weight_columns(&expected);
+	const size_t count = (size_t)weight_rows(&expected) * (size_t)weight_columns(&expected);
 	double largest = 0, difference = 0;
 	for (size_t j = 0; j < count; j++) {
 		largest = std::max(largest, std::fabs(expected.w[j]));
@@ -145,8 +144,8 @@ TEST(LinearFitMpi, ByteRangesGiveTheModelOfTheWholeFileTheSameInEveryRun)
 		for (const int P : {1, 2, 4}) {
 			SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(P) +
 			             " processes");
-			const std::string args = "-s " + std::to_string(type) + " " + options + " " +
-			                         data.path + " ";
+			const std::string args = "-s " + std::to_string(type) + " " + options +
+			                         " " + data.path + " ";
 			for (const temp_file *model_out : {&first, &second}) {
 				const run_result run = run_fit(P, args + model_out->path);
 				ASSERT_EQ(run.status, 0) << run.errors;
