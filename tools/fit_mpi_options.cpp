@@ -1,6 +1,6 @@
 #include "fit_mpi_options.h"
 
-#include <vector>
+#include "command_line.h"
 
 const char fit_mpi_usage[] =
 	"Usage: mpirun -np P linear-fit-mpi [options] training_file model_file\n"
@@ -19,9 +19,12 @@ const char fit_mpi_usage[] =
 	"\t\twhere f is the primal function, (default 0.01)\n"
 	"-B bias : if bias >= 0, instance x becomes [x; bias]; if < 0, no bias term added (default -1)\n"
 	"-wi weight: weights adjust the parameter C of different classes (see README for details)\n"
-	"-q : quiet mode (no outputs)\n";
+	"-q : quiet mode (no outputs)\n"
+	"--help : print this text\n";
 
 namespace {
+
+const char program[] = "linear-fit-mpi";
 
 // Whether a pattern of part files holds exactly one "%d" and no other '%'.
 bool valid_pattern(const std::string &pattern)
@@ -30,17 +33,30 @@ bool valid_pattern(const std::string &pattern)
 	return pattern.compare(at, 2, "%d") == 0 && pattern.find('%', at + 1) == std::string::npos;
 }
 
-// The message for options that the trainer across processes has no use
-// for, or null.
-const char *unsupported(const training_options &options)
+// Why the options cannot be trained on across processes, or empty.
+std::string refusal(const fit_mpi_options &options)
 {
-	if (options.solver_type != L2R_LR && options.solver_type != L2R_L2LOSS_SVC)
-		return "Error: linear-fit-mpi trains solver types 0 and 2 only\n";
-	if (options.nr_fold > 0)
-		return "Error: linear-fit-mpi does not cross-validate (-v)\n";
-	if (options.nr_thread > 0)
-		return "Error: linear-fit-mpi runs one thread per process (no -n)\n";
-	return nullptr;
+	const training_options &training = options.training;
+	if (training.solver_type != L2R_LR && training.solver_type != L2R_L2LOSS_SVC)
+		return "linear-fit-mpi trains solver types 0 and 2 only";
+	if (training.nr_fold > 0)
+		return "linear-fit-mpi does not cross-validate (-v)";
+	if (training.nr_thread > 0)
+		return "linear-fit-mpi runs one thread per process (no -n)";
+	training_options copy = training;
+	const parameter param = copy.param();
+	const problem no_instances{};
+	if (const char *error = check_parameter(&no_instances, &param))
+		return error;
+	if (is_file_pattern(options.training_file) && !valid_pattern(options.training_file))
+		return "the pattern " + options.training_file +
+		       " of part files must hold exactly one %d and no other %";
+	return "";
+}
+
+std::string with_hint(const std::string &message)
+{
+	return message + "Try '" + program + " --help' for the options.\n";
 }
 
 } // namespace
@@ -53,36 +69,35 @@ std::string part_file_name(const std::string &pattern, int rank)
 	return name.replace(name.find("%d"), 2, std::to_string(rank));
 }
 
-fit_mpi_parse parse_fit_mpi_options(int argc, char **argv, fit_mpi_options &options,
-                                    const message_printer &print)
+fit_mpi_parse parse_fit_mpi_options(const std::vector<std::string> &arguments,
+                                    fit_mpi_options &options, std::string &message)
 {
-	const std::vector<std::string> tokens(argv + 1, argv + argc);
-	if (!tokens.empty() && tokens[0] == "--help")
+	if (asks_for_help(arguments)) {
+		message = fit_mpi_usage;
 		return fit_mpi_parse::help;
+	}
+	if (arguments.empty()) {
+		message = fit_mpi_usage;
+		return fit_mpi_parse::fail;
+	}
 	options.training.solver_type = L2R_L2LOSS_SVC;
-	size_t end = 0;
-	if (!parse_training_options(tokens, options.training, print, &end))
-		return fit_mpi_parse::usage;
-	if (tokens.size() - end != 2)
-		return fit_mpi_parse::usage;
-	options.training_file = tokens[end];
-	options.model_file = tokens[end + 1];
-
-	if (const char *message = unsupported(options.training)) {
-		print(message);
-		return fit_mpi_parse::refused;
+	size_t files = 0;
+	const auto keep = [&message](const char *text) { message += text; };
+	if (!parse_training_options(arguments, options.training, keep, &files)) {
+		if (message.empty())
+			message = missing_value_message(arguments.back(), training_value_options);
+		message = with_hint(message);
+		return fit_mpi_parse::fail;
 	}
-	const parameter param = options.training.param();
-	const problem no_instances{};
-	if (const char *error = check_parameter(&no_instances, &param)) {
-		print(("Error: " + std::string(error) + "\n").c_str());
-		return fit_mpi_parse::refused;
+	if (arguments.size() - files != 2) {
+		message = with_hint("Error: give a training file and a model file\n");
+		return fit_mpi_parse::fail;
 	}
-	if (is_file_pattern(options.training_file) && !valid_pattern(options.training_file)) {
-		print(("Error: the pattern " + options.training_file +
-		       " of part files must hold exactly one %d and no other %\n")
-		              .c_str());
-		return fit_mpi_parse::refused;
+	options.training_file = arguments[files];
+	options.model_file = arguments[files + 1];
+	if (const std::string why = refusal(options); !why.empty()) {
+		message = "Error: " + why + "\n";
+		return fit_mpi_parse::fail;
 	}
 	return fit_mpi_parse::train;
 }

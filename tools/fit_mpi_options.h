@@ -1,10 +1,11 @@
-// The command line of linear-fit-mpi: fitmex's training options (the
-// trust-region types only), the training file or pattern of part files,
-// and the model file.
+// The command line of linear-fit-mpi: the training options of linear-fit
+// (the trust-region types only), the training file or pattern of part
+// files, and the model file.
 #ifndef FIT_MPI_OPTIONS_H
 #define FIT_MPI_OPTIONS_H
 
 #include <string>
+#include <vector>
 
 #include "training_options.h"
 
@@ -17,15 +18,15 @@ struct fit_mpi_options {
 extern const char fit_mpi_usage[];
 
 enum class fit_mpi_parse {
-	train,   // the options are read
-	help,    // --help: the usage goes to the standard output
-	usage,   // a malformed command line: after any message, the usage
-	refused, // options or a pattern that cannot be trained on, after a message
+	train, // the options are read
+	help,  // --help: the usage goes to the standard output
+	fail,  // the message, ending in "\n", goes to the standard error stream
 };
 
-// Reads argv[1..argc); every message goes through print.
-fit_mpi_parse parse_fit_mpi_options(int argc, char **argv, fit_mpi_options &options,
-                                    const message_printer &print);
+// Reads the arguments after the program's name; message receives what to
+// print for help and failure.
+fit_mpi_parse parse_fit_mpi_options(const std::vector<std::string> &arguments,
+                                    fit_mpi_options &options, std::string &message);
 
 // Whether a training file name is a pattern of part files: it holds a '%'.
 bool is_file_pattern(const std::string &name);

@@ -8,8 +8,12 @@
 #include <mpi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <new>
+#include <string>
 
+#include "command_line.h"
 #include "fit_mpi_options.h"
 #include "linear.h"
 #include "model_file.h"
@@ -25,36 +29,42 @@ void print_null(const char *) {}
 int fit(const job &processes, int argc, char **argv)
 {
 	fit_mpi_options options;
-	const auto print = [&](const char *message) {
+	std::string message;
+	const fit_mpi_parse parse =
+		parse_fit_mpi_options(arguments_of(argc, argv), options, message);
+	if (parse != fit_mpi_parse::train) {
+		// Every process reads the same command line: one of them speaks.
 		if (processes.rank == 0)
-			fputs(message, stderr);
-	};
-	const fit_mpi_parse parse = parse_fit_mpi_options(argc, argv, options, print);
-	if (parse == fit_mpi_parse::help || parse == fit_mpi_parse::usage) {
-		if (processes.rank == 0)
-			fputs(fit_mpi_usage, parse == fit_mpi_parse::help ? stdout : stderr);
-		return parse == fit_mpi_parse::help ? 0 : 1;
+			fputs(message.c_str(), parse == fit_mpi_parse::help ? stdout : stderr);
+		return parse == fit_mpi_parse::help ? exit_success : exit_failure;
 	}
-	if (parse == fit_mpi_parse::refused)
-		return 1;
 	// Only process 0 reports progress: every process takes the same steps.
 	set_print_string_function(options.training.quiet || processes.rank != 0 ? &print_null
 	                                                                        : nullptr);
 
 	training_part part;
 	if (!read_training_part(processes, options.training_file, options.training, part))
-		return 1;
+		return exit_failure;
 	rank_order_sum sum(MPI_COMM_WORLD);
 	part.group.sum = [&sum](double *values, size_t count) { sum(values, count); };
 	const parameter param = options.training.param();
-	const model_ptr m(train_across(&part.rows.prob, &param, part.group));
+	const model_ptr m(train_across(&part.prob, &param, part.group));
 	if (processes.rank != 0)
-		return 0;
+		return exit_success;
 	if (const model_file_fault fault = write_model_file(options.model_file.c_str(), *m)) {
 		fputs(fault.message.c_str(), stderr);
-		return 1;
+		return exit_failure;
 	}
-	return 0;
+	return exit_success;
+}
+
+// Ends the whole job after a fault of this process alone: past the
+// gathering the others wait in a sum that it will never join.
+[[noreturn]] void abort_job(const job &processes, const char *what)
+{
+	fprintf(stderr, "Error: process %d: %s\n", processes.rank, what);
+	MPI_Abort(MPI_COMM_WORLD, exit_failure);
+	std::exit(exit_failure);
 }
 
 } // namespace
@@ -67,12 +77,10 @@ int main(int argc, char **argv)
 		const job processes;
 		try {
 			status = fit(processes, argc, argv);
+		} catch (const std::bad_alloc &) {
+			abort_job(processes, "out of memory");
 		} catch (const std::exception &e) {
-			// Past the gathering the others wait in a sum that this
-			// process will never join: end the whole job.
-			fprintf(stderr, "Error: process %d: %s\n", processes.rank, e.what());
-			MPI_Abort(MPI_COMM_WORLD, 1);
-			return 1;
+			abort_job(processes, e.what());
 		}
 	}
 	MPI_Finalize();

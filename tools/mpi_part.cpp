@@ -160,6 +160,19 @@ void keep_known_weights(const std::vector<int> &labels, training_options &option
 	options.weight = std::move(weight);
 }
 
+// The rows of text with the bias node (max_index + 1, bias) when bias >= 0,
+// as the problem of part.
+void build_rows(const sparse_text &text, int max_index, double bias, training_part &part)
+{
+	part.y.assign(text.y, text.y + text.l);
+	append_rows(text, {INT_MAX, bias, max_index + 1}, part.rows);
+	part.x.resize(text.l);
+	for (size_t i = 0; i < text.l; i++)
+		part.x[i] = &part.rows.nodes[part.rows.start[i]];
+	const int n = bias >= 0 ? max_index + 1 : max_index;
+	part.prob = {(int)text.l, n, part.y.data(), part.x.data(), bias};
+}
+
 } // namespace
 
 bool read_training_part(const job &processes, const std::string &training_file,
@@ -181,7 +194,7 @@ bool read_training_part(const job &processes, const std::string &training_file,
 	}
 	try {
 		part.group.labels = gather_labels(processes, text.text);
-		build_text_problem(text.text, max_index, options.bias, part.rows);
+		build_rows(text.text, max_index, options.bias, part);
 	} catch (const std::exception &e) {
 		fault = e.what();
 	}

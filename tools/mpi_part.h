@@ -7,8 +7,10 @@
 #include <mpi.h>
 
 #include <string>
+#include <vector>
 
-#include "text_problem.h"
+#include "data_file.h"
+#include "linear.h"
 #include "train_across.h"
 #include "training_options.h"
 
@@ -29,7 +31,10 @@ public:
 // This process's part as a problem whose feature count and bias are those
 // of the whole data, and the labels of the whole data.
 struct training_part {
-	text_problem rows;
+	std::vector<int> y;
+	row_block rows;
+	std::vector<feature_node *> x;
+	problem prob{};
 	process_group group; // its sum is left to the caller
 };
 

@@ -1,6 +1,6 @@
-// linear-fit-mpi under mpirun with 1, 2 and 4 processes against the
-// library trained on the whole file in one process, and the ways a run
-// with a failing process must end.
+// linear-fit-mpi under mpirun with 1, 2 and 4 processes against
+// linear-fit, which trains on the whole file in one process, and the ways
+// a run with a failing process must end.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -18,9 +18,7 @@
 #include "model_file.h"
 #include "model_ptr.h"
 #include "model_shape.h"
-#include "sparse_text.h"
 #include "temp_file.h"
-#include "text_problem.h"
 
 namespace {
 
@@ -78,22 +76,17 @@ run_result run_fit(int P, const std::string &args)
 	return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors.read()};
 }
 
-// The library's model of the instances of file, trained in one process.
-model_ptr library_model(const std::string &file, int solver_type, double bias)
+model_ptr read_model(const std::string &file);
+
+// The model that linear-fit, the library's trainer in one process, makes
+// of the whole file with the same options.
+model_ptr single_process_model(const std::string &args)
 {
-	sparse_text text{};
-	char message[SPARSE_TEXT_MESSAGE_SIZE];
-	EXPECT_EQ(read_sparse_text(file.c_str(), 0, INT64_MAX, -1, &text, message, sizeof message),
-	          0)
-		<< message;
-	text_problem rows;
-	build_text_problem(text, text.max_index, bias, rows);
-	free_sparse_text_content(&text);
-	const double weight = 2;
-	int weight_label = 7;
-	parameter param{solver_type, 0.01, 0.5, 1, &weight_label, const_cast<double *>(&weight)};
-	set_print_string_function([](const char *) {});
-	return model_ptr(train(&rows.prob, &param));
+	const temp_file model_out;
+	const std::string command =
+		std::string(LINEAR_FIT_PROGRAM) + " " + args + " " + model_out.path + " 2>&1";
+	EXPECT_EQ(std::system(command.c_str()), 0) << command;
+	return read_model(model_out.path);
 }
 
 model_ptr read_model(const std::string &file)
@@ -140,12 +133,12 @@ TEST(LinearFitMpi, ByteRangesGiveTheModelOfTheWholeFileTheSameInEveryRun)
 	const temp_file data, first, second;
 	data.write(joined(fixture_lines(), 0, 400));
 	for (const int type : {0, 2}) {
-		const model_ptr expected = library_model(data.path, type, 1);
+		const std::string args =
+			"-s " + std::to_string(type) + " " + options + " " + data.path + " ";
+		const model_ptr expected = single_process_model(args);
 		for (const int P : {1, 2, 4}) {
 			SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(P) +
 			             " processes");
-			const std::string args = "-s " + std::to_string(type) + " " + options +
-			                         " " + data.path + " ";
 			for (const temp_file *model_out : {&first, &second}) {
 				const run_result run = run_fit(P, args + model_out->path);
 				ASSERT_EQ(run.status, 0) << run.errors;
@@ -172,7 +165,8 @@ TEST(LinearFitMpi, PartFilesGiveTheModelOfTheirConcatenation)
 	const run_result run = run_fit(4, std::string("-s 0 ") + options + " " + whole.path +
 	                                          "-part-%d.txt " + model_out.path);
 	ASSERT_EQ(run.status, 0) << run.errors;
-	expect_same_model(*library_model(whole.path, 0, 1), *read_model(model_out.path));
+	expect_same_model(*single_process_model(std::string("-s 0 ") + options + " " + whole.path),
+	                  *read_model(model_out.path));
 	for (const std::string &part : parts)
 		std::remove(part.c_str());
 }
@@ -191,6 +185,13 @@ TEST(LinearFitMpi, AFailingProcessStopsEveryProcessWithOneMessage)
 		{bad.path, bad.path + ":351: "},
 		{missing, "cannot open " + bad.path + "-missing-"},
 		{"-s 1 " + bad.path, "Error: linear-fit-mpi trains solver types 0 and 2 only\n"},
+		{"-v 3 " + bad.path, "Error: linear-fit-mpi does not cross-validate (-v)\n"},
+		{"-n 2 " + bad.path, "Error: linear-fit-mpi runs one thread per process (no -n)\n"},
+		{"-c 0 " + bad.path, "Error: C <= 0\n"},
+		{bad.path + "%s%d",
+	         "Error: the pattern " + bad.path +
+	                 "%s%d of part files must hold exactly one %d and no other %\n"},
+		{bad.path + " " + bad.path, "Error: give a training file and a model file\n"},
 	};
 	for (const refused_case &c : cases) {
 		SCOPED_TRACE(c.args);
