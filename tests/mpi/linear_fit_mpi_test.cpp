@@ -76,17 +76,13 @@ run_result run_fit(int P, const std::string &args)
 	return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors.read()};
 }
 
-model_ptr read_model(const std::string &file);
-
-// The model that linear-fit, the library's trainer in one process, makes
-// of the whole file with the same options.
-model_ptr single_process_model(const std::string &args)
+// Writes the model file that linear-fit, the library's trainer in one
+// process, makes of the whole file with the same options.
+void fit_in_one_process(const std::string &args, const temp_file &model_out)
 {
-	const temp_file model_out;
 	const std::string command =
 		std::string(LINEAR_FIT_PROGRAM) + " " + args + " " + model_out.path + " 2>&1";
 	EXPECT_EQ(std::system(command.c_str()), 0) << command;
-	return read_model(model_out.path);
 }
 
 model_ptr read_model(const std::string &file)
@@ -130,12 +126,13 @@ const char options[] = "-c 0.5 -w7 2 -B 1 -q";
 
 TEST(LinearFitMpi, ByteRangesGiveTheModelOfTheWholeFileTheSameInEveryRun)
 {
-	const temp_file data, first, second;
+	const temp_file data, first, second, one_process;
 	data.write(joined(fixture_lines(), 0, 400));
 	for (const int type : {0, 2}) {
 		const std::string args =
 			"-s " + std::to_string(type) + " " + options + " " + data.path + " ";
-		const model_ptr expected = single_process_model(args);
+		fit_in_one_process(args, one_process);
+		const model_ptr expected = read_model(one_process.path);
 		for (const int P : {1, 2, 4}) {
 			SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(P) +
 			             " processes");
@@ -145,6 +142,10 @@ TEST(LinearFitMpi, ByteRangesGiveTheModelOfTheWholeFileTheSameInEveryRun)
 			}
 			EXPECT_EQ(first.read(), second.read());
 			expect_same_model(*expected, *read_model(first.path));
+			// One process adds its sums in the order of linear-fit.
+			if (P == 1) {
+				EXPECT_EQ(first.read(), one_process.read());
+			}
 		}
 	}
 }
@@ -155,7 +156,7 @@ TEST(LinearFitMpi, PartFilesGiveTheModelOfTheirConcatenation)
 	// the labels, the feature count and the bias of the whole.
 	const std::vector<std::string> lines = fixture_lines();
 	const size_t cuts[5] = {0, 250, 250, 260, 400};
-	const temp_file whole, model_out;
+	const temp_file whole, model_out, one_process;
 	whole.write(joined(lines, 0, 400));
 	std::vector<std::string> parts;
 	for (int p = 0; p < 4; p++) {
@@ -165,8 +166,8 @@ TEST(LinearFitMpi, PartFilesGiveTheModelOfTheirConcatenation)
 	const run_result run = run_fit(4, std::string("-s 0 ") + options + " " + whole.path +
 	                                          "-part-%d.txt " + model_out.path);
 	ASSERT_EQ(run.status, 0) << run.errors;
-	expect_same_model(*single_process_model(std::string("-s 0 ") + options + " " + whole.path),
-	                  *read_model(model_out.path));
+	fit_in_one_process(std::string("-s 0 ") + options + " " + whole.path, one_process);
+	expect_same_model(*read_model(one_process.path), *read_model(model_out.path));
 	for (const std::string &part : parts)
 		std::remove(part.c_str());
 }
