@@ -68,8 +68,11 @@ struct run_result {
 run_result run_fit(int P, const std::string &args)
 {
 	const temp_file errors;
+	// Containers often forbid the cross-process memory copy of Open MPI's
+	// shared-memory transport; plain copies work everywhere.
 	const std::string command = std::string(LINEAR_MPIEXEC) +
-	                            " --oversubscribe --allow-run-as-root -np " +
+	                            " --oversubscribe --allow-run-as-root"
+	                            " --mca btl_vader_single_copy_mechanism none -np " +
 	                            std::to_string(P) + " " + LINEAR_FIT_MPI + " " + args +
 	                            " > /dev/null 2> " + errors.path;
 	const int status = std::system(command.c_str());
