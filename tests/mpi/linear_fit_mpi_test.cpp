@@ -61,22 +61,22 @@ std::string joined(const std::vector<std::string> &lines, size_t begin, size_t e
 
 struct run_result {
 	int status; // the exit status of mpirun
-	std::string errors;
+	std::string output, errors;
 };
 
 // mpirun -np P linear-fit-mpi args, with the standard error stream kept.
 run_result run_fit(int P, const std::string &args)
 {
-	const temp_file errors;
+	const temp_file output, errors;
 	// Containers often forbid the cross-process memory copy of Open MPI's
 	// shared-memory transport; plain copies work everywhere.
 	const std::string command = std::string(LINEAR_MPIEXEC) +
 	                            " --oversubscribe --allow-run-as-root"
 	                            " --mca btl_vader_single_copy_mechanism none -np " +
-	                            std::to_string(P) + " " + LINEAR_FIT_MPI + " " + args +
-	                            " > /dev/null 2> " + errors.path;
+	                            std::to_string(P) + " " + LINEAR_FIT_MPI + " " + args + " > " +
+	                            output.path + " 2> " + errors.path;
 	const int status = std::system(command.c_str());
-	return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors.read()};
+	return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output.read(), errors.read()};
 }
 
 // Writes the model file that linear-fit, the library's trainer in one
@@ -114,13 +114,13 @@ void expect_same_model(const model &expected, const model &got)
 	EXPECT_LE(difference, 1e-10 * largest);
 }
 
-// The lines of the standard error stream that are this program's messages.
-int error_lines(const std::string &errors)
+// The lines of text that begin with start.
+int lines_beginning(const std::string &text, const std::string &start)
 {
 	int count = 0;
-	std::istringstream in(errors);
+	std::istringstream in(text);
 	for (std::string line; std::getline(in, line);)
-		if (line.rfind("Error: ", 0) == 0)
+		if (line.rfind(start, 0) == 0)
 			count++;
 	return count;
 }
@@ -151,6 +151,20 @@ TEST(LinearFitMpi, ByteRangesGiveTheModelOfTheWholeFileTheSameInEveryRun)
 			}
 		}
 	}
+}
+
+TEST(LinearFitMpi, OnlyProcessZeroReportsProgress)
+{
+	// Every process takes the same steps; the first iteration of each of
+	// the 4 classes is reported once, and -q reports nothing.
+	const temp_file data, model_out;
+	data.write(joined(fixture_lines(), 0, 400));
+	const run_result loud = run_fit(4, "-s 0 " + data.path + " " + model_out.path);
+	ASSERT_EQ(loud.status, 0) << loud.errors;
+	EXPECT_EQ(lines_beginning(loud.output, "iter  1 "), 4) << loud.output;
+	const run_result quiet = run_fit(4, "-q -s 0 " + data.path + " " + model_out.path);
+	ASSERT_EQ(quiet.status, 0) << quiet.errors;
+	EXPECT_EQ(quiet.output, "");
 }
 
 TEST(LinearFitMpi, PartFilesGiveTheModelOfTheirConcatenation)
@@ -202,7 +216,7 @@ TEST(LinearFitMpi, AFailingProcessStopsEveryProcessWithOneMessage)
 		const run_result run = run_fit(4, c.args + " " + model_out.path);
 		EXPECT_NE(run.status, 0);
 		EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-		EXPECT_EQ(error_lines(run.errors), 1) << run.errors;
+		EXPECT_EQ(lines_beginning(run.errors, "Error: "), 1) << run.errors;
 		EXPECT_TRUE(model_out.read().empty());
 	}
 }
