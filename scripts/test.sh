@@ -2,8 +2,8 @@
 # Installs what is missing, checks the formatting of the C++ sources, then
 # builds and runs every test: once in a plain optimized build and once
 # with AddressSanitizer and UndefinedBehaviorSanitizer, then the tests of
-# the parallel engine under ThreadSanitizer, then the model-file fuzzer for
-# a short time.
+# the parallel engine under ThreadSanitizer, then the fuzz targets of the
+# model file and of the sparse text reader for a short time each.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh

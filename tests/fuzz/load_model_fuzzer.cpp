@@ -3,8 +3,6 @@
 // every weight) and that save_model writes and load_model reads back as
 // the same model.  A violated expectation aborts, which the fuzzer reports
 // like a crash.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,45 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "linear.h"
 #include "model_ptr.h"
 
 namespace {
-
-// A file in the temporary directory for the life of the process.
-class scratch_file {
-public:
-	scratch_file()
-	{
-		const char *dir = getenv("TMPDIR");
-		path_ = std::string(dir && *dir ? dir : "/tmp") + "/load_model_fuzzer_XXXXXX";
-		const int fd = mkstemp(&path_[0]);
-		if (fd < 0)
-			abort();
-		close(fd);
-	}
-	~scratch_file() { unlink(path_.c_str()); }
-	scratch_file(const scratch_file &) = delete;
-	scratch_file &operator=(const scratch_file &) = delete;
-
-	const char *path() const { return path_.c_str(); }
-
-	void write(const uint8_t *data, size_t size) const
-	{
-		FILE *fp = fopen(path(), "wb");
-		if (!fp || fwrite(data, 1, size, fp) != size || fclose(fp) != 0)
-			abort();
-	}
-
-private:
-	std::string path_;
-};
-
-void expect(bool condition)
-{
-	if (!condition)
-		abort();
-}
 
 int64_t weight_rows(const model &m) { return (int64_t)m.nr_feature + (m.bias >= 0 ? 1 : 0); }
 
