@@ -137,6 +137,16 @@ const char *after_plus(const char *p, const char *end)
 // features_fit (problem_limits.h) requires.
 const int64_t largest_index = INT32_MAX - 1;
 
+// The number that the digits from p on spell, capped at largest_index + 1
+// so that it cannot overflow; p moves to the first byte that is no digit.
+int64_t read_digits(const char *&p, const char *end)
+{
+	int64_t number = 0;
+	for (; p != end && is_digit(*p); p++)
+		number = std::min(10 * number + (*p - '0'), largest_index + 1);
+	return number;
+}
+
 // Parses lines into instances; a line fails, with what_was_wrong set, at
 // its first token that is malformed or out of place.
 class line_parser {
@@ -190,18 +200,45 @@ private:
 	// Reads "index:value" at p into the instance and moves p past it.
 	bool parse_feature(const char *&p, const char *end, int64_t &previous)
 	{
+		return well_formed_feature(p, end, previous) || checked_feature(p, end, previous);
+	}
+
+	// The common case in one pass over the token: the index's digits up
+	// to the colon, then the value up to a blank or the end of the line.
+	// False, with nothing stored and p where it was, for any token that
+	// is not a well-formed feature; checked_feature then says what is
+	// wrong with it.
+	bool well_formed_feature(const char *&p, const char *end, int64_t &previous)
+	{
+		const char *q = p;
+		const int64_t index = read_digits(q, end);
+		if (q == end || *q != ':' || index == 0 || index > largest_index ||
+		    index <= previous || (nr_feature_ >= 0 && index > nr_feature_))
+			return false;
+		// A number holds no blank, so the value read up to the end of the
+		// line stops where the token does.
+		double value;
+		const auto number = std::from_chars(after_plus(q + 1, end), end, value);
+		if (number.ec != std::errc() || (number.ptr != end && !is_blank(*number.ptr)) ||
+		    !std::isfinite(value))
+			return false;
+		store(index, value, previous);
+		p = number.ptr;
+		return true;
+	}
+
+	// Reads the token at p as well_formed_feature's fallback: each rule in
+	// turn, so that a malformed token gets the message of its first fault.
+	bool checked_feature(const char *&p, const char *end, int64_t &previous)
+	{
 		const char *const start = p;
 		const char *const last = token_end(p, end);
 		const char *colon = (const char *)memchr(p, ':', (size_t)(last - p));
 		if (!colon)
 			return fail("missing colon in " + quoted(start, last));
-		int64_t index = 0; // stops growing once beyond largest_index
-		for (; p != colon; p++) {
-			if (!is_digit(*p))
-				return fail("index " + quoted(start, colon) +
-				            " is not a positive integer");
-			index = std::min(10 * index + (*p - '0'), largest_index + 1);
-		}
+		const int64_t index = read_digits(p, colon);
+		if (p != colon)
+			return fail("index " + quoted(start, colon) + " is not a positive integer");
 		if (index > largest_index)
 			return fail("index " + quoted(start, colon) +
 			            " is beyond the largest index " +
@@ -224,14 +261,20 @@ private:
 			return fail("index " + std::to_string(index) +
 			            " is above the number of features given, " +
 			            std::to_string(nr_feature_));
+		store(index, value, previous);
+		p = last;
+		return true;
+	}
+
+	// Zero values are dropped; their indices still count towards max_index.
+	void store(int64_t index, double value, int64_t &previous)
+	{
 		previous = index;
 		out_.max_index = std::max(out_.max_index, (int)index);
 		if (value != 0) {
 			out_.index.push_back((int)index);
 			out_.value.push_back(value);
 		}
-		p = last;
-		return true;
 	}
 
 	bool fail(std::string what)
