@@ -1,5 +1,6 @@
-// The sparse text reader and writer against their floors, side by side in
-// one run, in bytes of text per second.
+// The sparse text reader, on one thread and on several, and the writer
+// against their floors, side by side in one run, in bytes of text per
+// second.
 //
 // The file is SPARSE_TEXT_FILE, by default ../shared/data/debtext.train.txt
 // from where the benchmark runs (41978 instances of package descriptions,
@@ -150,11 +151,30 @@ void BM_read_sparse_text(benchmark::State &state)
 	count_bytes(state, file_size(input_file()));
 }
 
+// The reader on state.range(0) threads.
+void BM_read_sparse_text_parallel(benchmark::State &state)
+{
+	if (!have_input(state))
+		return;
+	for (auto _ : state) {
+		sparse_text text;
+		char message[SPARSE_TEXT_MESSAGE_SIZE];
+		if (read_sparse_text_parallel(input_file().c_str(), -1, (int)state.range(0), &text,
+		                              message, sizeof message) != 0) {
+			state.SkipWithError(message);
+			return;
+		}
+		benchmark::DoNotOptimize(text.value);
+		free_sparse_text_content(&text);
+	}
+	count_bytes(state, file_size(input_file()));
+}
+
 void write_instances(benchmark::State &state)
 {
 	char message[SPARSE_TEXT_MESSAGE_SIZE];
-	if (write_sparse_text(output_file().path(), &instances().text(), message,
-	                      sizeof message) != 0)
+	if (write_sparse_text(output_file().path(), &instances().text(), message, sizeof message) !=
+	    0)
 		state.SkipWithError(message);
 }
 
@@ -169,7 +189,8 @@ void BM_write_floor(benchmark::State &state)
 	for (auto _ : state) {
 		FILE *fp = fopen(output_file().path(), "wb");
 		for (int64_t left = bytes; left > 0; left -= (int64_t)buffer.size())
-			fwrite(buffer.data(), 1, (size_t)std::min<int64_t>(left, buffer.size()), fp);
+			fwrite(buffer.data(), 1, (size_t)std::min<int64_t>(left, buffer.size()),
+			       fp);
 		fclose(fp);
 	}
 	count_bytes(state, bytes);
@@ -186,6 +207,12 @@ void BM_write_sparse_text(benchmark::State &state)
 
 BENCHMARK(BM_read_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_sparse_text)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_sparse_text_parallel)
+	->Arg(2)
+	->Arg(4)
+	->Arg(8)
+	->UseRealTime()
+	->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_write_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_write_sparse_text)->Unit(benchmark::kMillisecond);
 

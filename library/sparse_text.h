@@ -66,6 +66,15 @@ struct sparse_text {
 int read_sparse_text(const char *file_name, int64_t begin, int64_t end, int nr_feature,
                      struct sparse_text *text, char *message, size_t message_size);
 
+/* Reads the whole of file_name as read_sparse_text(file_name, 0,
+ * INT64_MAX, ...) does, with the same answer bit for bit and the same
+ * message, on up to `threads` threads (fewer for a file of few megabytes):
+ * the file is cut into byte ranges of about equal size, read side by side
+ * and joined in file order.  The joined rows and each range's rows are
+ * held together for a moment. */
+int read_sparse_text_parallel(const char *file_name, int nr_feature, int threads,
+                              struct sparse_text *text, char *message, size_t message_size);
+
 /* Writes the instances of text (its max_index is not used) to file_name.
  * Every row's indices must be positive and ascending and every value
  * finite; a text that breaks this is refused before anything is written.

@@ -1,7 +1,7 @@
 // The sparse text reader and writer: what the reader takes, every
 // malformed line with its message and line number, byte ranges that read
-// every line once, round trips bit for bit, the writer's own text and
-// refusals, and independence from the locale.
+// every line once, the same answer on threads, round trips bit for bit,
+// the writer's own text and refusals, and independence from the locale.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -81,13 +81,9 @@ struct read_result {
 	instances read;
 };
 
-read_result read_range(const std::string &path, int64_t begin, int64_t end, int nr_feature = -1,
-                       size_t chunk = sparse_text_chunk)
+// The answer of a read that returned status.
+read_result result_of(int status, sparse_text &text, const char *message)
 {
-	sparse_text text;
-	char message[SPARSE_TEXT_MESSAGE_SIZE];
-	const int status = read_sparse_text_in_chunks(path.c_str(), begin, end, nr_feature, &text,
-	                                              message, sizeof message, chunk);
 	if (status != 0) {
 		// A failed read hands over nothing.
 		EXPECT_EQ(text.l, 0u);
@@ -98,6 +94,25 @@ read_result read_range(const std::string &path, int64_t begin, int64_t end, int 
 		return {false, message, {}};
 	}
 	return {true, "", take(text)};
+}
+
+read_result read_range(const std::string &path, int64_t begin, int64_t end, int nr_feature = -1,
+                       size_t chunk = sparse_text_chunk)
+{
+	sparse_text text;
+	char message[SPARSE_TEXT_MESSAGE_SIZE];
+	const int status = read_sparse_text_in_chunks(path.c_str(), begin, end, nr_feature, &text,
+	                                              message, sizeof message, chunk);
+	return result_of(status, text, message);
+}
+
+read_result read_on_threads(const std::string &path, int threads, int nr_feature, size_t chunk)
+{
+	sparse_text text;
+	char message[SPARSE_TEXT_MESSAGE_SIZE];
+	const int status = read_sparse_text_parallel_in_chunks(
+		path.c_str(), nr_feature, threads, &text, message, sizeof message, chunk);
+	return result_of(status, text, message);
 }
 
 read_result read_file(const std::string &path, int nr_feature = -1,
@@ -328,6 +343,38 @@ TEST(SparseTextReader, OnlyTheRangeWithTheBadLineFailsAndCountsFromTheFileStart)
 			EXPECT_EQ(second.ok, first_has_it) << a;
 			EXPECT_EQ(first_has_it ? first.message : second.message, message) << a;
 		}
+}
+
+TEST(SparseTextReader, ReadsOnThreadsWhatOneReadGives)
+{
+	const std::string good = mixed_lines() + "\n";
+	const struct {
+		const char *name;
+		std::string text;
+		int nr_feature;
+	} cases[] = {
+		{"good lines", good, -1},
+		{"empty file", "", -1},
+		{"bad lines at the start and the end", "1 2\n" + good + "5 1:x\n", -1},
+		{"two bad lines in the middle", good + "5 7\n" + good + "6 1:0,5\n" + good, -1},
+		{"an index above the feature count", good + good, 39},
+	};
+	const temp_file file;
+	for (const auto &c : cases) {
+		file.write(c.text);
+		const read_result serial = read_file(file.path, c.nr_feature);
+		for (const size_t chunk : {(size_t)1, (size_t)5, sparse_text_chunk})
+			for (const int threads : {1, 2, 3, 8}) {
+				const read_result r =
+					read_on_threads(file.path, threads, c.nr_feature, chunk);
+				EXPECT_EQ(r.ok, serial.ok)
+					<< c.name << " " << chunk << " " << threads;
+				EXPECT_EQ(r.message, serial.message) << c.name;
+				EXPECT_TRUE(same(r.read, serial.read)) << c.name;
+			}
+	}
+	const std::string missing = testing::TempDir() + "no_such_directory/data.txt";
+	EXPECT_EQ(read_on_threads(missing, 4, -1, 1).message, read_file(missing).message);
 }
 
 TEST(SparseTextReader, RefusesARangeBeforeTheFile)
