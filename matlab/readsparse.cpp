@@ -1,10 +1,9 @@
 // The data-file reader: [labels, instances] = readsparse(filename,
-// nr_feature, 'col') reads a file in the sparse text format into a column
-// of labels and a sparse matrix with one instance per row, or per column
-// with 'col'.  nr_feature, when given, is the number of features
-// (columns, or rows with 'col'); otherwise it is the largest index in the
-// file.  It never raises a MATLAB error: a failure prints one message and
-// answers with empty matrices.
+// nr_feature, 'col', '-n threads') reads a file in the sparse text format
+// into a column of labels and a sparse matrix with one instance per row,
+// or per column with 'col', on one thread or on several.  nr_feature, when given, is the number of
+// features (columns, or rows with 'col'); otherwise it is the largest index in the file.  It never
+// raises a MATLAB error: a failure prints one message and answers with empty matrices.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,10 +18,13 @@
 namespace {
 
 const char usage_text[] =
-	"Usage: [label_vector, instance_matrix] = readsparse('filename', nr_feature, 'col');\n"
+	"Usage: [label_vector, instance_matrix] = readsparse('filename', nr_feature, 'col', "
+	"'options');\n"
 	"nr_feature: the number of features (default: the largest index in the file)\n"
 	"col:\n"
-	"\tif 'col' is given, instance_matrix holds one instance per column, otherwise one per row\n";
+	"\tif 'col' is given, instance_matrix holds one instance per column, otherwise one per row\n"
+	"options:\n"
+	"-n threads: read the file on this many threads (default 1)\n";
 
 const char feature_count_message[] =
 	"Error: nr_feature must be a whole number from 0 to 2147483646\n";
@@ -63,13 +65,38 @@ struct read_request {
 	std::string file_name;
 	int nr_feature = -1; // none given
 	bool col = false;
+	int threads = 1;
 };
 
-// false, after printing the usage or why the count is refused, when the
-// arguments are not one of the four forms.
+// Options are a text that begins with '-'; only -n is one.
+bool is_options(const mxArray *argument)
+{
+	std::string text;
+	return read_text(argument, text) && !text.empty() && text[0] == '-';
+}
+
+bool read_options(const mxArray *argument, read_request &request)
+{
+	std::string text;
+	bool refused = false; // -n printed why
+	const auto act = [&](const std::string &option, const char *value) {
+		if (option != "-n")
+			return false;
+		refused = !parse_thread_count(value, request.threads);
+		return !refused;
+	};
+	if (read_text(argument, text) && walk_options(text, "", act))
+		return true;
+	if (!refused)
+		mexPrintf("%s", usage_text);
+	return false;
+}
+
+// false, after printing the usage or why the count or the options are
+// refused, when the arguments are not one of the forms.
 bool parse_arguments(int nrhs, const mxArray *prhs[], read_request &request)
 {
-	if (nrhs < 1 || nrhs > 3 || !read_text(prhs[0], request.file_name)) {
+	if (nrhs < 1 || nrhs > 4 || !read_text(prhs[0], request.file_name)) {
 		mexPrintf("%s", usage_text);
 		return false;
 	}
@@ -83,6 +110,11 @@ bool parse_arguments(int nrhs, const mxArray *prhs[], read_request &request)
 	}
 	if (next < nrhs && is_col_flag(prhs[next])) {
 		request.col = true;
+		next++;
+	}
+	if (next < nrhs && is_options(prhs[next])) {
+		if (!read_options(prhs[next], request))
+			return false;
 		next++;
 	}
 	if (next != nrhs) {
@@ -126,12 +158,17 @@ mxArray *instances_by_column(const sparse_text &text, int features)
 }
 
 // With one instance per row the matrix is the transpose of the rows: one
-// pass counts the entries of each column, a second places them.
-mxArray *instances_by_row(const sparse_text &text, int features)
+// pass counts the entries of each column, a second places them, on up to
+// `threads` threads, each with a block of rows of at least
+// entries_per_thread entries: a smaller block costs more in a thread than
+// it saves.
+mxArray *instances_by_row(const sparse_text &text, int features, int threads)
 {
-	mxArray *matrix = mxCreateSparse((mwSize)text.l, features, text.row_start[text.l], mxREAL);
-	compressed_transpose(text.l, (size_t)features, text.row_start, text.index, text.value, 1,
-	                     mxGetJc(matrix), mxGetIr(matrix), mxGetPr(matrix), (mwIndex)0);
+	const size_t nonzeros = text.row_start[text.l], entries_per_thread = 1 << 16;
+	thread_pool pool((int)std::min<size_t>((size_t)threads, nonzeros / entries_per_thread + 1));
+	mxArray *matrix = mxCreateSparse((mwSize)text.l, features, nonzeros, mxREAL);
+	compressed_transpose(pool, text.l, (size_t)features, text.row_start, text.index, text.value,
+	                     1, mxGetJc(matrix), mxGetIr(matrix), mxGetPr(matrix), (mwIndex)0);
 	return matrix;
 }
 
@@ -144,8 +181,8 @@ void read_or_fail(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 	}
 	sparse_text text;
 	char message[SPARSE_TEXT_MESSAGE_SIZE];
-	if (read_sparse_text(request.file_name.c_str(), 0, INT64_MAX, request.nr_feature, &text,
-	                     message, sizeof message) != 0) {
+	if (read_sparse_text_parallel(request.file_name.c_str(), request.nr_feature,
+	                              request.threads, &text, message, sizeof message) != 0) {
 		mexPrintf("Error: %s\n", message);
 		fake_answer(nlhs, plhs);
 		return;
@@ -155,7 +192,7 @@ void read_or_fail(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 	plhs[0] = label_vector(text);
 	if (nlhs > 1)
 		plhs[1] = request.col ? instances_by_column(text, features)
-		                      : instances_by_row(text, features);
+		                      : instances_by_row(text, features, request.threads);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 %   [label_vector, instance_matrix] = readsparse(filename, 'col')
 %   [label_vector, instance_matrix] = readsparse(filename, nr_feature)
 %   [label_vector, instance_matrix] = readsparse(filename, nr_feature, 'col')
+%   [...] = readsparse(..., '-n threads')
 %
 %   The file holds one instance a line:
 %
@@ -22,6 +23,11 @@
 %                that many columns (rows with 'col'), and an index above it
 %                is an error; by default, the largest index in the file
 %   'col'        one instance per column, ready for fitmex(..., 'col')
+%   '-n threads' read on this many threads (threads >= 1, default 1): the
+%                file is cut into byte ranges of at least a megabyte, read
+%                side by side, and for one instance per row the matrix is
+%                built side by side too; the answer and any message are
+%                the same as on one thread
 %
 %   Outputs:
 %     label_vector     a double column, one label per instance

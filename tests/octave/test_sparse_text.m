@@ -1,6 +1,6 @@
 % readsparse and writesparse: round trips bit for bit in both layouts,
-% the feature count, bad files with their messages and line numbers, and
-% bad calls of both.
+% the feature count, the same answers on threads, bad files with their
+% messages and line numbers, and bad calls of both.
 folder = tempname();
 mkdir(folder);
 unwind_protect
@@ -60,6 +60,29 @@ unwind_protect
   assert(isequal(X, sparse([2 3], [1 2], [0.5 2], 5, 3)), 'col');
   expect_equal(readsparse(file), [1; -1; 4], 'labels alone');
 
+  % On threads: the same labels and matrices in both layouts, and the same
+  % message for a bad line.  The file is read in ranges of at least a
+  % megabyte, so it takes a few.
+  rand('seed', 5);
+  X = sprand(30000, 500, 0.02);
+  y = double(randi([-3 3], rows(X), 1));
+  writesparse(file, y, X);
+  for threads = [1 3 8]
+    option = sprintf('-n %d', threads);
+    [y_read, X_read] = readsparse(file, option);
+    assert(isequal(y_read, y) && isequal(X_read, X), 'by row on %d threads', threads);
+    [y_read, X_read] = readsparse(file, columns(X), 'col', option);
+    assert(isequal(y_read, y) && isequal(X_read, X.'), 'by column on %d threads', threads);
+  end
+  fid = fopen(file, 'a');
+  fprintf(fid, "1 1:1\n2 1:x\n");
+  fclose(fid);
+  line = sprintf(':%d: value "x" does not parse\n', rows(X) + 2);
+  expect_failure(@readsparse, {
+    {file, '-n 4'}, ["Error: " file line]
+    {file, 'col', '-n 4'}, ["Error: " file line]
+  }, 2);
+
   % Bad files: one message with the file, the line and what was wrong, and
   % empty answers.
   bad_files = {
@@ -93,11 +116,14 @@ unwind_protect
 
   % Bad calls of readsparse.
   read_usage = [
-    "Usage: [label_vector, instance_matrix] = readsparse('filename', nr_feature, 'col');\n" ...
+    "Usage: [label_vector, instance_matrix] = readsparse('filename', nr_feature, 'col', 'options');\n" ...
     "nr_feature: the number of features (default: the largest index in the file)\n" ...
     "col:\n" ...
-    "\tif 'col' is given, instance_matrix holds one instance per column, otherwise one per row\n"];
+    "\tif 'col' is given, instance_matrix holds one instance per column, otherwise one per row\n" ...
+    "options:\n" ...
+    "-n threads: read the file on this many threads (default 1)\n"];
   count_message = "Error: nr_feature must be a whole number from 0 to 2147483646\n";
+  thread_message = "Error: -n takes a number of threads >= 1\n";
   expect_failure(@readsparse, {
     {}, read_usage
     {1}, read_usage
@@ -105,6 +131,14 @@ unwind_protect
     {file, 'col', 2}, read_usage
     {file, 2, 'col', 1}, read_usage
     {file, 2, 3}, read_usage
+    {file, '-n 2', 'col'}, read_usage
+    {file, 'col', '-n 2', '-n 2'}, read_usage
+    {file, 2, 'col', '-n 2', 1}, read_usage
+    {file, '-s 2'}, read_usage
+    {file, '-n'}, read_usage
+    {file, '-n 0'}, thread_message
+    {file, 2, '-n 1.5'}, thread_message
+    {file, 'col', '-n x'}, thread_message
     {file, -1}, count_message
     {file, 1.5}, count_message
     {file, NaN}, count_message
