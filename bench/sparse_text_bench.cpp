@@ -1,4 +1,4 @@
-// The sparse text reader, on one thread and on several, and the writer
+// The sparse text reader and writer, on one thread and on several,
 // against their floors, side by side in one run, in bytes of text per
 // second.
 //
@@ -205,6 +205,22 @@ void BM_write_sparse_text(benchmark::State &state)
 	count_bytes(state, file_size(output_file().path()));
 }
 
+// The writer on state.range(0) threads.
+void BM_write_sparse_text_parallel(benchmark::State &state)
+{
+	if (!have_input(state))
+		return;
+	for (auto _ : state) {
+		char message[SPARSE_TEXT_MESSAGE_SIZE];
+		if (write_sparse_text_parallel(output_file().path(), &instances().text(),
+		                               (int)state.range(0), message, sizeof message) != 0) {
+			state.SkipWithError(message);
+			return;
+		}
+	}
+	count_bytes(state, file_size(output_file().path()));
+}
+
 BENCHMARK(BM_read_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_sparse_text)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_sparse_text_parallel)
@@ -215,6 +231,12 @@ BENCHMARK(BM_read_sparse_text_parallel)
 	->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_write_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_write_sparse_text)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_write_sparse_text_parallel)
+	->Arg(2)
+	->Arg(4)
+	->Arg(8)
+	->UseRealTime()
+	->Unit(benchmark::kMillisecond);
 
 } // namespace
 

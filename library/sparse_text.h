@@ -82,6 +82,13 @@ int read_sparse_text_parallel(const char *file_name, int nr_feature, int threads
 int write_sparse_text(const char *file_name, const struct sparse_text *text, char *message,
                       size_t message_size);
 
+/* write_sparse_text on up to `threads` threads, with the same file byte for
+ * byte and the same messages: the instances are cut into pieces of about a
+ * megabyte of text, made into text a piece a thread and written out in
+ * order, so the text of one piece a thread is held at a time. */
+int write_sparse_text_parallel(const char *file_name, const struct sparse_text *text, int threads,
+                               char *message, size_t message_size);
+
 /* Releases the arrays of text and leaves it empty. */
 void free_sparse_text_content(struct sparse_text *text);
 

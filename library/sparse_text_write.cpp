@@ -1,20 +1,27 @@
 // The sparse text writer: instances in compressed-row form written line
-// by line through a buffer of one chunk.
+// by line through a buffer of one chunk, or, on several threads, made into
+// text a piece of instances a thread and written out piece by piece.
 //
 // Values are written by std::to_chars in its shortest form, the shortest
 // text that reads back to the same double, so that a written file reads
 // back bit for bit; like the reader, it never consults the locale.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "engine/thread_pool.h"
 #include "sparse_text.h"
 #include "sparse_text_message.h"
 #include "sparse_text_reader.h"
+#include "sparse_text_writer.h"
 
 namespace {
 
@@ -40,31 +47,44 @@ std::string check_instances(const sparse_text &text)
 	return "";
 }
 
-// Text appended to a file through a buffer; every write leaves room for
-// the longest line element.
+// Text appended through a buffer; every write leaves room for the longest
+// line element.  The text goes to a file whenever the buffer fills, or,
+// without a file, stays in the buffer, which grows to hold it.
 class output_buffer {
 public:
 	// The longest element: a space, an index, a colon and a value
 	// ("-2.2250738585072014e-308" has 24 characters).
 	static constexpr size_t longest_element = 48;
 
-	// buffer: at least longest_element characters, kept for the writes.
+	// fp: the file, or null; buffer: at least longest_element characters,
+	// kept for the writes.
 	output_buffer(FILE *fp, std::vector<char> &buffer) : fp_(fp), buffer_(buffer) {}
 
 	void integer(int value) { end_ = std::to_chars(end_, buffer_end(), value).ptr; }
 	void real(double value) { end_ = std::to_chars(end_, buffer_end(), value).ptr; }
 	void put(char c) { *end_++ = c; }
 
-	// Writes the buffer out when it has no room left for another element.
+	// Writes the buffer out, or grows it, when it has no room left for
+	// another element.
 	void make_room()
 	{
-		if (buffer_end() - end_ < (ptrdiff_t)longest_element)
+		if (buffer_end() - end_ >= (ptrdiff_t)longest_element)
+			return;
+		if (fp_) {
 			flush();
+		} else {
+			const size_t used = size();
+			buffer_.resize(2 * buffer_.size());
+			end_ = buffer_.data() + used;
+		}
 	}
+
+	// The characters of the text that the buffer holds.
+	size_t size() const { return (size_t)(end_ - buffer_.data()); }
 
 	void flush()
 	{
-		fwrite(buffer_.data(), 1, (size_t)(end_ - buffer_.data()), fp_);
+		fwrite(buffer_.data(), 1, size(), fp_);
 		end_ = buffer_.data();
 	}
 
@@ -76,10 +96,10 @@ private:
 	char *end_ = buffer_.data();
 };
 
-void write_instances(FILE *fp, std::vector<char> &buffer, const sparse_text &text)
+// The text of instances first to last - 1.
+void write_instances(output_buffer &out, const sparse_text &text, size_t first, size_t last)
 {
-	output_buffer out(fp, buffer);
-	for (size_t i = 0; i < text.l; i++) {
+	for (size_t i = first; i < last; i++) {
 		out.make_room();
 		out.integer(text.y[i]);
 		for (size_t k = text.row_start[i]; k < text.row_start[i + 1]; k++) {
@@ -93,13 +113,89 @@ void write_instances(FILE *fp, std::vector<char> &buffer, const sparse_text &tex
 		}
 		out.put('\n');
 	}
-	out.flush();
+}
+
+struct file_closer {
+	void operator()(FILE *fp) const { fclose(fp); }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
+
+// The instances cut, in order, into pieces of about piece_entries entries
+// (an instance counting one more for its label); an instance with more is
+// a piece of its own.  piece[p] is the first instance of piece p.
+std::vector<size_t> cut_pieces(const sparse_text &text, size_t piece_entries)
+{
+	std::vector<size_t> piece{0};
+	size_t entries = 0;
+	for (size_t i = 0; i < text.l; i++) {
+		if (entries >= piece_entries) {
+			piece.push_back(i);
+			entries = 0;
+		}
+		entries += text.row_start[i + 1] - text.row_start[i] + 1;
+	}
+	piece.push_back(text.l);
+	return piece;
+}
+
+// Writes the pieces in rounds of one a thread: each thread makes the text
+// of its piece in a buffer of its own, and the buffers are written out in
+// order.
+void write_pieces(FILE *fp, const sparse_text &text, const std::vector<size_t> &piece,
+                  thread_pool &pool, std::vector<std::vector<char>> &buffers)
+{
+	const size_t threads = buffers.size(), pieces = piece.size() - 1;
+	std::vector<size_t> sizes(threads);
+	for (size_t first = 0; first < pieces; first += threads) {
+		const size_t round = std::min(threads, pieces - first);
+		pool.for_each((int)round, [&](int t) {
+			output_buffer out(nullptr, buffers[(size_t)t]);
+			write_instances(out, text, piece[first + (size_t)t],
+			                piece[first + (size_t)t + 1]);
+			sizes[(size_t)t] = out.size();
+		});
+		for (size_t t = 0; t < round; t++)
+			fwrite(buffers[t].data(), 1, sizes[t], fp);
+	}
+}
+
+// Writes the checked instances to file_name, on the threads of pool when
+// it has more than one and there is more than one piece; false with errno
+// set when the file cannot be written.
+bool write_file(const char *file_name, const sparse_text &text, thread_pool &pool,
+                size_t piece_entries)
+{
+	const std::vector<size_t> piece = pool.threads() > 1 ? cut_pieces(text, piece_entries)
+	                                                     : std::vector<size_t>{0, text.l};
+	const bool parallel = pool.threads() > 1 && piece.size() > 2;
+	// Allocated first, so that once the file is open only a piece longer
+	// than its buffer can throw (in its growth).
+	std::vector<std::vector<char>> buffers(
+		parallel ? (size_t)pool.threads() : 1,
+		std::vector<char>(sparse_text_chunk + output_buffer::longest_element));
+	file_ptr fp(fopen(file_name, "wb"));
+	if (!fp)
+		return false;
+	if (parallel) {
+		write_pieces(fp.get(), text, piece, pool, buffers);
+	} else {
+		output_buffer out(fp.get(), buffers[0]);
+		write_instances(out, text, 0, text.l);
+		out.flush();
+	}
+	const bool output_error = ferror(fp.get()) != 0;
+	const int error = errno;
+	if (fclose(fp.release()) != 0)
+		return false;
+	errno = error;
+	return !output_error;
 }
 
 } // namespace
 
-int write_sparse_text(const char *file_name, const sparse_text *text, char *message,
-                      size_t message_size)
+int write_sparse_text_parallel_in_pieces(const char *file_name, const sparse_text *text,
+                                         int threads, char *message, size_t message_size,
+                                         size_t piece_entries)
 {
 	try {
 		const std::string wrong = check_instances(*text);
@@ -108,26 +204,34 @@ int write_sparse_text(const char *file_name, const sparse_text *text, char *mess
 			                ": " + wrong);
 			return -1;
 		}
-		// Allocated first, so that nothing after the file's opening throws.
-		std::vector<char> buffer(sparse_text_chunk + output_buffer::longest_element);
-		FILE *fp = fopen(file_name, "wb");
-		if (!fp) {
+		// The threads start before the file opens, so that a failure to
+		// start them leaves no file.
+		thread_pool pool(std::max(threads, 1));
+		if (!write_file(file_name, *text, pool, piece_entries)) {
 			compose_message(message, message_size, "cannot write ", file_name,
 			                std::string(": ") + strerror(errno));
-			return -1;
-		}
-		write_instances(fp, buffer, *text);
-		const bool output_error = ferror(fp) != 0;
-		const int error = errno;
-		if (fclose(fp) != 0 || output_error) {
-			compose_message(message, message_size, "cannot write ", file_name,
-			                std::string(": ") + strerror(output_error ? error : errno));
 			return -1;
 		}
 		return 0;
 	} catch (const std::bad_alloc &) {
 		compose_message(message, message_size, "not enough memory to write ", file_name,
 		                "");
-		return -1;
+	} catch (const std::exception &) {
+		compose_message(message, message_size, "cannot start the threads to write ",
+		                file_name, "");
 	}
+	return -1;
+}
+
+int write_sparse_text_parallel(const char *file_name, const sparse_text *text, int threads,
+                               char *message, size_t message_size)
+{
+	return write_sparse_text_parallel_in_pieces(file_name, text, threads, message, message_size,
+	                                            sparse_text_piece_entries);
+}
+
+int write_sparse_text(const char *file_name, const sparse_text *text, char *message,
+                      size_t message_size)
+{
+	return write_sparse_text_parallel(file_name, text, 1, message, message_size);
 }

@@ -18,6 +18,7 @@
 #include "comma_locale.h"
 #include "sparse_text.h"
 #include "sparse_text_reader.h"
+#include "sparse_text_writer.h"
 #include "temp_file.h"
 
 namespace {
@@ -402,7 +403,14 @@ std::vector<double> random_doubles(size_t count)
 	return values;
 }
 
-TEST(SparseText, WrittenInstancesReadBackBitForBit)
+struct named_instances {
+	const char *name;
+	instances in;
+};
+
+// Instances to write: extreme and random values, rows without entries,
+// and a row longer than a buffer.
+std::vector<named_instances> instances_to_write()
 {
 	const double max = std::numeric_limits<double>::max();
 	const double smallest_normal = std::numeric_limits<double>::min();
@@ -421,17 +429,25 @@ TEST(SparseText, WrittenInstancesReadBackBitForBit)
 			random.x.back().push_back({(int)(k - i) * 3 + 1, values[k]});
 	}
 	random.max_index = 88;
-	const struct {
-		const char *name;
-		instances in;
-	} cases[] = {
+	// More text than a buffer of the writer holds, in one line.
+	instances long_row{{5}, {{}}, 60000};
+	const std::vector<double> long_values = random_doubles(60000);
+	for (int j = 0; j < 60000; j++)
+		long_row.x[0].push_back({j + 1, long_values[(size_t)j]});
+	return {
 		{"no instances", {{}, {}, 0}},
 		{"instances without entries", {{3, -1}, {{}, {}}, 0}},
 		{"one instance", {{1}, {{{1, 0.5}, {2, -2}, {40, 3}}}, 40}},
 		{"one feature", {{1, 2, 1}, {{{1, 2}}, {{1, -4}}, {{1, 8}}}, 1}},
 		{"extremes", extremes},
 		{"random bits", random},
+		{"a long row", long_row},
 	};
+}
+
+TEST(SparseText, WrittenInstancesReadBackBitForBit)
+{
+	const std::vector<named_instances> cases = instances_to_write();
 	const temp_file file;
 	for (const auto &c : cases) {
 		ASSERT_EQ(write_error(c.in, file.path), "") << c.name;
@@ -440,6 +456,26 @@ TEST(SparseText, WrittenInstancesReadBackBitForBit)
 			EXPECT_TRUE(r.ok) << c.name << ": " << r.message;
 			EXPECT_TRUE(same(r.read, c.in)) << c.name << ", chunk " << chunk;
 		}
+	}
+}
+
+TEST(SparseTextWriter, WritesOnThreadsTheFileOfOneThread)
+{
+	const temp_file file;
+	for (auto &c : instances_to_write()) {
+		const std::string serial = written_text(c.in);
+		text_view view(c.in);
+		for (const size_t piece : {(size_t)1, (size_t)7, sparse_text_piece_entries})
+			for (const int threads : {2, 3, 8}) {
+				char message[SPARSE_TEXT_MESSAGE_SIZE];
+				ASSERT_EQ(write_sparse_text_parallel_in_pieces(
+						  file.path.c_str(), &view.text, threads, message,
+						  sizeof message, piece),
+				          0)
+					<< message;
+				EXPECT_EQ(file.read(), serial)
+					<< c.name << " " << piece << " " << threads;
+			}
 	}
 }
 

@@ -1,0 +1,18 @@
+// The sparse text writer with a piece size of the caller's choice, so that
+// tests can write a small file as many pieces; write_sparse_text_parallel
+// cuts the instances into pieces of about sparse_text_piece_entries
+// entries, about a megabyte of text.
+#ifndef SPARSE_TEXT_WRITER_H
+#define SPARSE_TEXT_WRITER_H
+
+#include <cstddef>
+
+#include "sparse_text.h"
+
+constexpr size_t sparse_text_piece_entries = (size_t)1 << 16;
+
+int write_sparse_text_parallel_in_pieces(const char *file_name, const sparse_text *text,
+                                         int threads, char *message, size_t message_size,
+                                         size_t piece_entries);
+
+#endif
