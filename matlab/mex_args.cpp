@@ -3,8 +3,10 @@
 #include <cmath>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "option_walk.h"
 #include "problem_limits.h"
 
 bool read_text(const mxArray *array, std::string &text)
@@ -23,6 +25,62 @@ bool read_file_name(const mxArray *array, std::string &name)
 {
 	return mxIsChar(array) && mxGetM(array) == 1 && read_text(array, name) &&
 	       name.size() == mxGetN(array);
+}
+
+namespace {
+
+bool is_text(const mxArray *argument, bool (*fits)(const std::string &))
+{
+	std::string text;
+	return read_text(argument, text) && fits(text);
+}
+
+bool is_col_flag(const std::string &text) { return text == "col"; }
+bool is_options(const std::string &text) { return !text.empty() && text[0] == '-'; }
+
+// false, after printing usage or why -n is refused, for any options but
+// -n threads.
+bool read_thread_option(const mxArray *argument, const char *usage, int &threads)
+{
+	std::string text;
+	bool refused = false; // -n printed why
+	const auto act = [&](const std::string &option, const char *value) {
+		if (option != "-n")
+			return false;
+		refused = !parse_thread_count(value, threads);
+		if (refused)
+			mexPrintf("%s", thread_count_message);
+		return !refused;
+	};
+	read_text(argument, text);
+	const std::vector<std::string> tokens = split_tokens(text);
+	size_t end = 0;
+	if (walk_options(tokens, "", act, &end) && end == tokens.size())
+		return true;
+	if (!refused)
+		mexPrintf("%s", usage);
+	return false;
+}
+
+} // namespace
+
+bool read_layout_and_threads(int nrhs, const mxArray *prhs[], int first, const char *usage,
+                             bool &col, int &threads)
+{
+	int next = first;
+	col = next < nrhs && is_text(prhs[next], is_col_flag);
+	if (col)
+		next++;
+	if (next < nrhs && is_text(prhs[next], is_options)) {
+		if (!read_thread_option(prhs[next], usage, threads))
+			return false;
+		next++;
+	}
+	if (next != nrhs) {
+		mexPrintf("%s", usage);
+		return false;
+	}
+	return true;
 }
 
 bool to_integer(double value, double low, double high, int &result)

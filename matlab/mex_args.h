@@ -25,6 +25,14 @@ bool read_text(const mxArray *array, std::string &text);
 // which would silently end the name early; false for any other argument.
 bool read_file_name(const mxArray *array, std::string &name);
 
+// The trailing arguments of readsparse and writesparse, from prhs[first]
+// on: 'col' for instances by column, then a text of options (one that
+// begins with '-'), each of them optional; -n threads is the only option.
+// false, after printing usage or why -n is refused, for any other
+// arguments.
+bool read_layout_and_threads(int nrhs, const mxArray *prhs[], int first, const char *usage,
+                             bool &col, int &threads);
+
 // Integers travel as doubles and come back truncated toward zero; a value
 // whose truncation falls outside [low, high] (NaN included) is refused,
 // since converting it to int is undefined.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "compressed_transpose.h"
+#include "engine/thread_pool.h"
 #include "mex.h"
 #include "mex_args.h"
 #include "problem_limits.h"
@@ -39,12 +40,6 @@ void fake_answer(int nlhs, mxArray *plhs[])
 		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
 }
 
-bool is_col_flag(const mxArray *argument)
-{
-	std::string text;
-	return read_text(argument, text) && text == "col";
-}
-
 // A feature count is a real double scalar holding a whole number of
 // features that the library's 32-bit indices can number.
 bool read_feature_count(const mxArray *argument, int &count)
@@ -68,30 +63,6 @@ struct read_request {
 	int threads = 1;
 };
 
-// Options are a text that begins with '-'; only -n is one.
-bool is_options(const mxArray *argument)
-{
-	std::string text;
-	return read_text(argument, text) && !text.empty() && text[0] == '-';
-}
-
-bool read_options(const mxArray *argument, read_request &request)
-{
-	std::string text;
-	bool refused = false; // -n printed why
-	const auto act = [&](const std::string &option, const char *value) {
-		if (option != "-n")
-			return false;
-		refused = !parse_thread_count(value, request.threads);
-		return !refused;
-	};
-	if (read_text(argument, text) && walk_options(text, "", act))
-		return true;
-	if (!refused)
-		mexPrintf("%s", usage_text);
-	return false;
-}
-
 // false, after printing the usage or why the count or the options are
 // refused, when the arguments are not one of the forms.
 bool parse_arguments(int nrhs, const mxArray *prhs[], read_request &request)
@@ -108,20 +79,7 @@ bool parse_arguments(int nrhs, const mxArray *prhs[], read_request &request)
 		}
 		next++;
 	}
-	if (next < nrhs && is_col_flag(prhs[next])) {
-		request.col = true;
-		next++;
-	}
-	if (next < nrhs && is_options(prhs[next])) {
-		if (!read_options(prhs[next], request))
-			return false;
-		next++;
-	}
-	if (next != nrhs) {
-		mexPrintf("%s", usage_text);
-		return false;
-	}
-	return true;
+	return read_layout_and_threads(nrhs, prhs, next, usage_text, request.col, request.threads);
 }
 
 // The arrays of a read file, released when it goes.
@@ -158,14 +116,11 @@ mxArray *instances_by_column(const sparse_text &text, int features)
 }
 
 // With one instance per row the matrix is the transpose of the rows: one
-// pass counts the entries of each column, a second places them, on up to
-// `threads` threads, each with a block of rows of at least
-// entries_per_thread entries: a smaller block costs more in a thread than
-// it saves.
-mxArray *instances_by_row(const sparse_text &text, int features, int threads)
+// pass counts the entries of each column, a second places them, on the
+// threads of pool.
+mxArray *instances_by_row(const sparse_text &text, int features, thread_pool &pool)
 {
-	const size_t nonzeros = text.row_start[text.l], entries_per_thread = 1 << 16;
-	thread_pool pool((int)std::min<size_t>((size_t)threads, nonzeros / entries_per_thread + 1));
+	const size_t nonzeros = text.row_start[text.l];
 	mxArray *matrix = mxCreateSparse((mwSize)text.l, features, nonzeros, mxREAL);
 	compressed_transpose(pool, text.l, (size_t)features, text.row_start, text.index, text.value,
 	                     1, mxGetJc(matrix), mxGetIr(matrix), mxGetPr(matrix), (mwIndex)0);
@@ -188,11 +143,13 @@ void read_or_fail(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 		return;
 	}
 	const text_owner owner(text);
+	// Started before any array is made, as it may fail.
+	thread_pool pool(nlhs > 1 && !request.col ? request.threads : 1);
 	const int features = request.nr_feature >= 0 ? request.nr_feature : text.max_index;
 	plhs[0] = label_vector(text);
 	if (nlhs > 1)
 		plhs[1] = request.col ? instances_by_column(text, features)
-		                      : instances_by_row(text, features, request.threads);
+		                      : instances_by_row(text, features, pool);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// The data-file writer: writesparse(filename, labels, instances, 'col')
-// writes a column of integer labels and a sparse matrix with one instance
-// per row, or per column with 'col', as a file in the sparse text format.
+// The data-file writer: writesparse(filename, labels, instances, 'col',
+// '-n threads') writes a column of integer labels and a sparse matrix with
+// one instance per row, or per column with 'col', as a file in the sparse
+// text format, on one thread or on several.
 // It never raises a MATLAB error: a failure prints one message, writes no
 // file (unless the output itself fails) and answers with empty matrices
 // for any outputs asked for.
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "compressed_transpose.h"
+#include "engine/thread_pool.h"
 #include "instance_matrix.h"
 #include "mex.h"
 #include "mex_args.h"
@@ -18,9 +20,11 @@
 namespace {
 
 const char usage_text[] =
-	"Usage: writesparse('filename', label_vector, instance_matrix, 'col');\n"
+	"Usage: writesparse('filename', label_vector, instance_matrix, 'col', 'options');\n"
 	"col:\n"
-	"\tif 'col' is given, instance_matrix holds one instance per column, otherwise one per row\n";
+	"\tif 'col' is given, instance_matrix holds one instance per column, otherwise one per row\n"
+	"options:\n"
+	"-n threads: write the file on this many threads (default 1)\n";
 
 const char bad_label_message[] =
 	"Error: labels must be whole numbers within the 32-bit integer range\n";
@@ -29,12 +33,6 @@ void fake_answer(int nlhs, mxArray *plhs[])
 {
 	for (int i = 0; i < nlhs; i++)
 		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
-}
-
-bool is_col_flag(const mxArray *argument)
-{
-	std::string text;
-	return read_text(argument, text) && text == "col";
 }
 
 // The instances as compressed rows, in storage of their own or, for the
@@ -63,8 +61,8 @@ bool read_labels(const mxArray *labels, size_t count, std::vector<int> &y)
 // With one instance per column the columns are the rows, their indices
 // counted from 1, and the values stay where the host keeps them; with one
 // per row the rows are the transpose of the columns: one pass counts the
-// entries of each row, a second places them.
-void read_rows(const instance_matrix &matrix, bool col, text_rows &rows)
+// entries of each row, a second places them, on the threads of pool.
+void read_rows(const instance_matrix &matrix, bool col, thread_pool &pool, text_rows &rows)
 {
 	const size_t l = matrix.instances();
 	const size_t nonzeros = matrix.nonzeros();
@@ -80,7 +78,7 @@ void read_rows(const instance_matrix &matrix, bool col, text_rows &rows)
 			rows.index[k] = (int)ir[k] + 1;
 	} else {
 		rows.value.resize(nonzeros);
-		compressed_transpose(matrix.features(), l, jc, ir, matrix.column_values(),
+		compressed_transpose(pool, matrix.features(), l, jc, ir, matrix.column_values(),
 		                     (mwIndex)0, rows.row_start.data(), rows.index.data(),
 		                     rows.value.data(), 1);
 		value = rows.value.data();
@@ -88,14 +86,18 @@ void read_rows(const instance_matrix &matrix, bool col, text_rows &rows)
 	rows.text = {l, rows.y.data(), rows.row_start.data(), rows.index.data(), value, 0};
 }
 
-// Checks the arguments and reads the rows; false after one message.
-bool read_arguments(int nrhs, const mxArray *prhs[], std::string &file_name, text_rows &rows)
+// Checks the arguments and reads the rows, and the threads to write them
+// on; false after one message.
+bool read_arguments(int nrhs, const mxArray *prhs[], std::string &file_name, text_rows &rows,
+                    int &threads)
 {
-	const bool col = nrhs == 4 && is_col_flag(prhs[3]);
-	if (nrhs < 3 || nrhs > 4 || (nrhs == 4 && !col) || !read_text(prhs[0], file_name)) {
+	if (nrhs < 3 || !read_text(prhs[0], file_name)) {
 		mexPrintf("%s", usage_text);
 		return false;
 	}
+	bool col = false;
+	if (!read_layout_and_threads(nrhs, prhs, 3, usage_text, col, threads))
+		return false;
 	const mxArray *labels = prhs[1];
 	if (const char *error = check_double_inputs(labels, prhs[2])) {
 		mexPrintf("%s", error);
@@ -123,7 +125,8 @@ bool read_arguments(int nrhs, const mxArray *prhs[], std::string &file_name, tex
 		mexPrintf("%s", non_finite_message);
 		return false;
 	}
-	read_rows(matrix, col, rows);
+	thread_pool pool(col ? 1 : threads);
+	read_rows(matrix, col, pool, rows);
 	return true;
 }
 
@@ -132,10 +135,12 @@ void write_or_fail(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 	fake_answer(nlhs, plhs);
 	std::string file_name;
 	text_rows rows;
-	if (!read_arguments(nrhs, prhs, file_name, rows))
+	int threads = 1;
+	if (!read_arguments(nrhs, prhs, file_name, rows, threads))
 		return;
 	char message[SPARSE_TEXT_MESSAGE_SIZE];
-	if (write_sparse_text(file_name.c_str(), &rows.text, message, sizeof message) != 0)
+	if (write_sparse_text_parallel(file_name.c_str(), &rows.text, threads, message,
+	                               sizeof message) != 0)
 		mexPrintf("Error: %s\n", message);
 }
 

@@ -2,6 +2,7 @@
 %
 %   writesparse(filename, label_vector, instance_matrix)
 %   writesparse(filename, label_vector, instance_matrix, 'col')
+%   writesparse(..., '-n threads')
 %
 %   Writes one line per instance, "label index:value index:value ...",
 %   in the format that readsparse reads.
@@ -12,6 +13,11 @@
 %   instance_matrix  real sparse double matrix of finite values (NaN and
 %                    Inf are refused), one instance per row, or one per
 %                    column with 'col'
+%   '-n threads'     write on this many threads (threads >= 1, default 1):
+%                    pieces of about a megabyte of text are made side by
+%                    side and written in order, and for one instance per
+%                    row the rows are built side by side too; the file is
+%                    the same as on one thread, byte for byte
 %
 %   Every value is written as the shortest text that reads back to the
 %   same double, so readsparse returns the same matrix bit for bit (given

@@ -60,15 +60,20 @@ unwind_protect
   assert(isequal(X, sparse([2 3], [1 2], [0.5 2], 5, 3)), 'col');
   expect_equal(readsparse(file), [1; -1; 4], 'labels alone');
 
-  % On threads: the same labels and matrices in both layouts, and the same
-  % message for a bad line.  The file is read in ranges of at least a
-  % megabyte, so it takes a few.
+  % On threads: the same file written in both layouts, the same labels and
+  % matrices read in both, and the same message for a bad line.  The file
+  % is read in ranges of at least a megabyte, so it takes a few.
   rand('seed', 5);
   X = sprand(30000, 500, 0.02);
   y = double(randi([-3 3], rows(X), 1));
   writesparse(file, y, X);
+  one_thread = fileread(file);
   for threads = [1 3 8]
     option = sprintf('-n %d', threads);
+    writesparse(file, y, X, option);
+    assert(strcmp(fileread(file), one_thread), 'written by row on %d threads', threads);
+    writesparse(file, y, X.', 'col', option);
+    assert(strcmp(fileread(file), one_thread), 'written by column on %d threads', threads);
     [y_read, X_read] = readsparse(file, option);
     assert(isequal(y_read, y) && isequal(X_read, X), 'by row on %d threads', threads);
     [y_read, X_read] = readsparse(file, columns(X), 'col', option);
@@ -150,9 +155,11 @@ unwind_protect
 
   % Bad calls of writesparse: nothing is written.
   write_usage = [
-    "Usage: writesparse('filename', label_vector, instance_matrix, 'col');\n" ...
+    "Usage: writesparse('filename', label_vector, instance_matrix, 'col', 'options');\n" ...
     "col:\n" ...
-    "\tif 'col' is given, instance_matrix holds one instance per column, otherwise one per row\n"];
+    "\tif 'col' is given, instance_matrix holds one instance per column, otherwise one per row\n" ...
+    "options:\n" ...
+    "-n threads: write the file on this many threads (default 1)\n"];
   y = [1; 2];
   X = sparse([1 0; 0 2]);
   unlink(file);
@@ -161,6 +168,11 @@ unwind_protect
     {1, y, X}, write_usage
     {file, y, X, 'cols'}, write_usage
     {file, y, X, 'col', 1}, write_usage
+    {file, y, X, '-n 2', 'col'}, write_usage
+    {file, y, X, 'col', '-n 2', 1}, write_usage
+    {file, y, X, '-b 1'}, write_usage
+    {file, y, X, '-n 0'}, thread_message
+    {file, y, X, 'col', '-n two'}, thread_message
     {file, int32(y), X}, "Error: label vector and instance matrix must be double\n"
     {file, y, X * 1i}, "Error: label vector and instance matrix must not be complex\n"
     {file, y, full(X)}, "Error: instance matrix must be sparse\n"
