@@ -9,10 +9,11 @@
 %   sparse_text_io(file, threads, repeats)
 %
 % file: by default ../shared/data/debtext.train.txt from where Octave runs;
-% threads: for readsparse's -n (default 4); repeats: rounds of every
-% reader and writer in turn (default 7; fgetl and sscanf, some seconds
-% each, run in the first 3 rounds only).  Times are the min and median of
-% the rounds, with the file in the file system cache.
+% threads: for the -n of readsparse and writesparse (default 4); repeats:
+% rounds of every reader and writer in turn (default 7; fgetl and sscanf,
+% some seconds each, run in the first 3 rounds only).  Times are the min
+% and median of the rounds, with the file in the file system cache; the
+% last column is the plain whole-file reader's median over each one's.
 function sparse_text_io(file, threads, repeats)
   if nargin < 1, file = '../shared/data/debtext.train.txt'; end
   if nargin < 2, threads = 4; end
@@ -35,7 +36,9 @@ function sparse_text_io(file, threads, repeats)
     ['readsparse col ' n], @() readsparse(file, 'col', n), repeats
     'floor: bare write', @() bare_write(out, bytes), repeats
     'writesparse', @() writesparse(out, y, X), repeats
+    ['writesparse ' n], @() writesparse(out, y, X, n), repeats
     'writesparse col', @() writesparse(out, y, Xt, 'col'), repeats
+    ['writesparse col ' n], @() writesparse(out, y, Xt, 'col', n), repeats
   };
   seconds = NaN(rows(cases), repeats);
   for r = 1:repeats
