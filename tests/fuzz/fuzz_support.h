@@ -1,5 +1,5 @@
-// What the fuzz targets share: a scratch file for the input, and the
-// check that aborts on a violated expectation.
+// What the fuzz targets share: a scratch file for the input and the
+// output, and the check that aborts on a violated expectation.
 #ifndef FUZZ_SUPPORT_H
 #define FUZZ_SUPPORT_H
 
@@ -33,6 +33,19 @@ public:
 		FILE *fp = fopen(path(), "wb");
 		if (!fp || fwrite(data, 1, size, fp) != size || fclose(fp) != 0)
 			abort();
+	}
+
+	std::string read() const
+	{
+		std::string text;
+		FILE *fp = fopen(path(), "rb");
+		if (!fp)
+			abort();
+		char buffer[4096];
+		for (size_t n; (n = fread(buffer, 1, sizeof buffer, fp)) > 0;)
+			text.append(buffer, n);
+		fclose(fp);
+		return text;
 	}
 
 private:

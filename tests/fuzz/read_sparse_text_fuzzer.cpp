@@ -1,10 +1,11 @@
 // Fuzz target for the sparse text reader.  Any input must either be
 // refused with a message or give well-formed compressed rows (indices
 // positive, ascending and within max_index, values finite and non-zero);
-// the same answer, message included, must come from a small chunk size
-// and from the input read as three byte ranges; and the rows written out
-// must read back to the same bits.  A violated expectation aborts, which
-// the fuzzer reports like a crash.
+// the same answer, message included, must come from a small chunk size,
+// from the input read as three byte ranges and from it read on three
+// threads; and the rows written out, on one thread or on two, must give
+// the same file and read back to the same bits.  A violated expectation
+// aborts, which the fuzzer reports like a crash.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "fuzz_support.h"
 #include "sparse_text.h"
 #include "sparse_text_reader.h"
+#include "sparse_text_writer.h"
 
 namespace {
 
@@ -92,6 +94,23 @@ answer read_ranges(const char *path, const std::vector<int64_t> &cuts, int nr_fe
 	return joined;
 }
 
+// Reads the whole file on threads, in ranges of at least chunk bytes.
+answer read_on_threads(const char *path, int threads, size_t chunk)
+{
+	sparse_text text;
+	char message[SPARSE_TEXT_MESSAGE_SIZE];
+	answer a;
+	if (read_sparse_text_parallel_in_chunks(path, -1, threads, &text, message, sizeof message,
+	                                        chunk) != 0) {
+		a.message = message;
+		return a;
+	}
+	a.append(text);
+	free_sparse_text_content(&text);
+	a.ok = true;
+	return a;
+}
+
 // The 64-bit FNV-1a hash, from which the chunk size and the cuts are
 // drawn, so that each input is read the same way every time.
 uint64_t fnv1a(const uint8_t *data, size_t size)
@@ -102,8 +121,10 @@ uint64_t fnv1a(const uint8_t *data, size_t size)
 	return h;
 }
 
-// Writes the rows of an answer and reads them back.
-answer write_and_read(const answer &a, const scratch_file &file)
+// Writes the rows of an answer, on one thread and on two in pieces of
+// piece entries, which must give the same file, and reads them back.
+answer write_and_read(const answer &a, const scratch_file &file, const scratch_file &other,
+                      size_t piece)
 {
 	std::vector<int> y = a.y;
 	std::vector<size_t> row_start = a.row_start;
@@ -115,6 +136,9 @@ answer write_and_read(const answer &a, const scratch_file &file)
 	                       index.data(), value.data(), a.max_index};
 	char message[SPARSE_TEXT_MESSAGE_SIZE];
 	expect(write_sparse_text(file.path(), &text, message, sizeof message) == 0);
+	expect(write_sparse_text_parallel_in_pieces(other.path(), &text, 2, message, sizeof message,
+	                                            piece) == 0);
+	expect(other.read() == file.read());
 	return read_ranges(file.path(), {0, INT64_MAX}, -1, sparse_text_chunk);
 }
 
@@ -122,7 +146,7 @@ answer write_and_read(const answer &a, const scratch_file &file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	static const scratch_file input, copy;
+	static const scratch_file input, copy, parallel_copy;
 	input.write(data, size);
 	const answer whole = read_ranges(input.path(), {0, INT64_MAX}, -1, sparse_text_chunk);
 
@@ -132,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const size_t chunk = 1 + (size_t)(h >> 48) % 16;
 	expect(read_ranges(input.path(), {0, INT64_MAX}, -1, chunk) == whole);
 	expect(read_ranges(input.path(), {0, a, b, INT64_MAX}, -1, chunk) == whole);
+	expect(read_on_threads(input.path(), 3, chunk) == whole);
 	if (!whole.ok)
 		return 0;
 
@@ -146,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}
 
 	// Zero values are not written, so the largest index may shrink.
-	const answer again = write_and_read(whole, copy);
+	const answer again = write_and_read(whole, copy, parallel_copy, chunk);
 	expect(again.ok && again.same_rows(whole) && again.max_index <= whole.max_index);
 	return 0;
 }
