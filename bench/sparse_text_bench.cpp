@@ -7,7 +7,7 @@
 // 13 MB).  The floors are one bare streaming pass over the same bytes:
 // fread of the file in chunks of the reader's size, and fwrite of the
 // written text's bytes in chunks of the writer's size, into a scratch file
-// in TMPDIR.  The file system cache holds the file after the first pass, so
+// in the temporary folder (TMPDIR).  The file system cache holds the file after the first pass, so
 // the figures are those of a warm cache.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,48 +30,31 @@ std::string input_file()
 	return name && *name ? name : "../shared/data/debtext.train.txt";
 }
 
-// The size of a file in bytes, or -1 when it cannot be read.
+// The size of a file in bytes (0 when it cannot be read).
 int64_t file_size(const std::string &name)
 {
-	FILE *fp = fopen(name.c_str(), "rb");
-	if (!fp)
-		return -1;
-	const int64_t size = fseeko(fp, 0, SEEK_END) == 0 ? (int64_t)ftello(fp) : -1;
-	fclose(fp);
-	return size;
+	std::error_code error;
+	const auto size = std::filesystem::file_size(name, error);
+	return error ? 0 : (int64_t)size;
 }
 
-// A scratch file for the writers, removed at the end of the run.
-class scratch_file {
-public:
-	scratch_file()
+// A file for the writers in the temporary folder, named after the
+// process, removed at the end of the run.
+struct scratch_path {
+	const std::string path = (std::filesystem::temp_directory_path() /
+	                          ("sparse_text_bench_" + std::to_string(getpid()) + ".txt"))
+	                                 .string();
+	~scratch_path()
 	{
-		const char *dir = getenv("TMPDIR");
-		path_ = std::string(dir && *dir ? dir : "/tmp") + "/sparse_text_bench_XXXXXX";
-		const int fd = mkstemp(&path_[0]);
-		if (fd < 0)
-			path_.clear();
-		else
-			close(fd);
+		std::error_code error;
+		std::filesystem::remove(path, error);
 	}
-	~scratch_file()
-	{
-		if (!path_.empty())
-			unlink(path_.c_str());
-	}
-	scratch_file(const scratch_file &) = delete;
-	scratch_file &operator=(const scratch_file &) = delete;
-
-	const char *path() const { return path_.c_str(); }
-
-private:
-	std::string path_;
 };
 
-const scratch_file &output_file()
+const char *output_path()
 {
-	static const scratch_file file;
-	return file;
+	static const scratch_path file;
+	return file.path.c_str();
 }
 
 // The instances of the input file, read once.
@@ -103,11 +87,9 @@ const input_instances &instances()
 // Skips the benchmark with a message when the input cannot be read.
 bool have_input(benchmark::State &state)
 {
-	if (instances().ok() && output_file().path()[0])
+	if (instances().ok())
 		return true;
-	state.SkipWithError(("cannot read " + input_file() +
-	                     " or make a scratch file (set SPARSE_TEXT_FILE and TMPDIR)")
-	                            .c_str());
+	state.SkipWithError(("cannot read " + input_file() + " (set SPARSE_TEXT_FILE)").c_str());
 	return false;
 }
 
@@ -133,15 +115,21 @@ void BM_read_floor(benchmark::State &state)
 	count_bytes(state, file_size(input_file()));
 }
 
+// The reader on state.range(0) threads; on one, read_sparse_text itself.
 void BM_read_sparse_text(benchmark::State &state)
 {
 	if (!have_input(state))
 		return;
+	const int threads = (int)state.range(0);
 	for (auto _ : state) {
 		sparse_text text;
 		char message[SPARSE_TEXT_MESSAGE_SIZE];
-		if (read_sparse_text(input_file().c_str(), 0, INT64_MAX, -1, &text, message,
-		                     sizeof message) != 0) {
+		const int status =
+			threads == 1 ? read_sparse_text(input_file().c_str(), 0, INT64_MAX, -1,
+		                                        &text, message, sizeof message)
+				     : read_sparse_text_parallel(input_file().c_str(), -1, threads,
+		                                                 &text, message, sizeof message);
+		if (status != 0) {
 			state.SkipWithError(message);
 			return;
 		}
@@ -151,43 +139,27 @@ void BM_read_sparse_text(benchmark::State &state)
 	count_bytes(state, file_size(input_file()));
 }
 
-// The reader on state.range(0) threads.
-void BM_read_sparse_text_parallel(benchmark::State &state)
-{
-	if (!have_input(state))
-		return;
-	for (auto _ : state) {
-		sparse_text text;
-		char message[SPARSE_TEXT_MESSAGE_SIZE];
-		if (read_sparse_text_parallel(input_file().c_str(), -1, (int)state.range(0), &text,
-		                              message, sizeof message) != 0) {
-			state.SkipWithError(message);
-			return;
-		}
-		benchmark::DoNotOptimize(text.value);
-		free_sparse_text_content(&text);
-	}
-	count_bytes(state, file_size(input_file()));
-}
-
-void write_instances(benchmark::State &state)
+void write_instances(benchmark::State &state, int threads)
 {
 	char message[SPARSE_TEXT_MESSAGE_SIZE];
-	if (write_sparse_text(output_file().path(), &instances().text(), message, sizeof message) !=
-	    0)
+	const sparse_text &text = instances().text();
+	const int status =
+		threads == 1 ? write_sparse_text(output_path(), &text, message, sizeof message)
+			     : write_sparse_text_parallel(output_path(), &text, threads, message,
+	                                                  sizeof message);
+	if (status != 0)
 		state.SkipWithError(message);
 }
-
 // The least a writer of the same text does: its bytes through one buffer.
 void BM_write_floor(benchmark::State &state)
 {
 	if (!have_input(state))
 		return;
-	write_instances(state);
-	const int64_t bytes = file_size(output_file().path());
+	write_instances(state, 1);
+	const int64_t bytes = file_size(output_path());
 	std::vector<char> buffer(sparse_text_chunk, '1');
 	for (auto _ : state) {
-		FILE *fp = fopen(output_file().path(), "wb");
+		FILE *fp = fopen(output_path(), "wb");
 		for (int64_t left = bytes; left > 0; left -= (int64_t)buffer.size())
 			fwrite(buffer.data(), 1, (size_t)std::min<int64_t>(left, buffer.size()),
 			       fp);
@@ -196,47 +168,27 @@ void BM_write_floor(benchmark::State &state)
 	count_bytes(state, bytes);
 }
 
+// The writer on state.range(0) threads; on one, write_sparse_text itself.
 void BM_write_sparse_text(benchmark::State &state)
 {
 	if (!have_input(state))
 		return;
 	for (auto _ : state)
-		write_instances(state);
-	count_bytes(state, file_size(output_file().path()));
+		write_instances(state, (int)state.range(0));
+	count_bytes(state, file_size(output_path()));
 }
 
-// The writer on state.range(0) threads.
-void BM_write_sparse_text_parallel(benchmark::State &state)
+// Each benchmark of the reader and the writer on 1, 2, 4 and 8 threads,
+// timed by the clock on the wall.
+void on_threads(benchmark::internal::Benchmark *b)
 {
-	if (!have_input(state))
-		return;
-	for (auto _ : state) {
-		char message[SPARSE_TEXT_MESSAGE_SIZE];
-		if (write_sparse_text_parallel(output_file().path(), &instances().text(),
-		                               (int)state.range(0), message, sizeof message) != 0) {
-			state.SkipWithError(message);
-			return;
-		}
-	}
-	count_bytes(state, file_size(output_file().path()));
+	b->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_read_floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_read_sparse_text)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_read_sparse_text_parallel)
-	->Arg(2)
-	->Arg(4)
-	->Arg(8)
-	->UseRealTime()
-	->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_sparse_text)->Apply(on_threads);
 BENCHMARK(BM_write_floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_write_sparse_text)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_write_sparse_text_parallel)
-	->Arg(2)
-	->Arg(4)
-	->Arg(8)
-	->UseRealTime()
-	->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_write_sparse_text)->Apply(on_threads);
 
 } // namespace
 
