@@ -6,21 +6,14 @@
 %   sparse_text_peak(file, reader, arguments...)
 %   reader: 'readsparse' (with the arguments) or 'plain'
 function sparse_text_peak(file, reader, varargin)
-  before = status_kb('VmRSS');
-  fid = fopen('/proc/self/clear_refs', 'w'); % the peak starts again from here
-  fprintf(fid, '5');
-  fclose(fid);
+  before = resident_kb('VmRSS');
+  reset_peak();
   if strcmp(reader, 'plain')
     [y, X] = plain_sparse_read(file, 'whole');
   else
     [y, X] = readsparse(file, varargin{:});
   end
-  peak = status_kb('VmHWM') - before;
+  peak = resident_kb('VmHWM') - before;
   answer = whos('y', 'X');
   printf('%.1f %.1f\n', peak / 1024, sum([answer.bytes]) / 2^20);
-end
-
-function kb = status_kb(key)
-  text = fileread('/proc/self/status');
-  kb = str2double(regexp(text, [key ':\s*(\d+)'], 'tokens', 'once'){1});
 end

@@ -2,7 +2,8 @@
 # Installs what is missing, checks the formatting of the C++ sources, then
 # builds and runs every test: once in a plain optimized build and once
 # with AddressSanitizer and UndefinedBehaviorSanitizer, then the tests of
-# the parallel engine under ThreadSanitizer, then the fuzz targets of the
+# the parallel engine and of the data files on threads under
+# ThreadSanitizer, then the fuzz targets of the
 # model file and of the sparse text reader for a short time each.
 set -eu
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ run_suite() { # build directory, extra CMake arguments
 run_suite build/release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	run_suite build/sanitize -DLINEAR_SANITIZE=ON
-# The tests of the parallel engine and of the reader on threads under
+# The tests of the parallel engine and of the data files on threads under
 # ThreadSanitizer.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLINEAR_TSAN=ON
 cmake --build build/tsan -j "$JOBS" --target parallel_engine_test thread_pool_test sparse_text_test
