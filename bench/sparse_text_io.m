@@ -93,7 +93,7 @@ function report_peaks(file, n)
     'readsparse col', {'readsparse', 'col'}
     'plain: fileread, one sscanf', {'plain'}
   };
-  printf('\npeak resident memory above the start of a read (child octave-cli), MB:\n');
+  printf('\npeak resident memory above the start of a read (child octave-cli), MiB:\n');
   for i = 1:rows(readers)
     code = ['sparse_text_peak(''' file '''' sprintf(', ''%s''', readers{i, 2}{:}) ')'];
     [status, text] = system(sprintf(['octave-cli --norc --no-history --path %s --path %s ' ...

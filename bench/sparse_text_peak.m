@@ -1,7 +1,7 @@
 % SPARSE_TEXT_PEAK  The peak resident memory of one read of a data file,
 % for sparse_text_io.m, which runs it in a child octave-cli of its own:
 % prints the peak above the process's size before the read, and the size
-% of the answer, in MB.
+% of the answer, in MiB.
 %
 %   sparse_text_peak(file, reader, arguments...)
 %   reader: 'readsparse' (with the arguments) or 'plain'
