@@ -5,13 +5,12 @@
 // so the answer is that of one read of the whole file, message included.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
-#include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/thread_pool.h"
@@ -21,15 +20,12 @@
 
 namespace {
 
-// The size of the file in bytes; -1 when it cannot be opened or sought.
+// The size of the file in bytes; -1 when it cannot be had.
 int64_t file_size(const char *file_name)
 {
-	FILE *fp = fopen(file_name, "rb");
-	if (!fp)
-		return -1;
-	const int64_t size = fseeko(fp, 0, SEEK_END) == 0 ? (int64_t)ftello(fp) : -1;
-	fclose(fp);
-	return size;
+	std::error_code error;
+	const auto size = std::filesystem::file_size(file_name, error);
+	return error ? -1 : (int64_t)size;
 }
 
 // The answer of one range, released with it.

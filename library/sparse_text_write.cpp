@@ -159,15 +159,13 @@ void write_pieces(FILE *fp, const sparse_text &text, const std::vector<size_t> &
 	}
 }
 
-// Writes the checked instances to file_name, on the threads of pool when
-// it has more than one and there is more than one piece; false with errno
-// set when the file cannot be written.
-bool write_file(const char *file_name, const sparse_text &text, thread_pool &pool,
-                size_t piece_entries)
+// Writes the checked instances, cut into pieces, to file_name, on the
+// threads of pool when it has more than one; false with errno set when the
+// file cannot be written.
+bool write_file(const char *file_name, const sparse_text &text, const std::vector<size_t> &piece,
+                thread_pool &pool)
 {
-	const std::vector<size_t> piece = pool.threads() > 1 ? cut_pieces(text, piece_entries)
-	                                                     : std::vector<size_t>{0, text.l};
-	const bool parallel = pool.threads() > 1 && piece.size() > 2;
+	const bool parallel = pool.threads() > 1;
 	// Allocated first, so that once the file is open only a piece longer
 	// than its buffer can throw (in its growth).
 	std::vector<std::vector<char>> buffers(
@@ -204,10 +202,12 @@ int write_sparse_text_parallel_in_pieces(const char *file_name, const sparse_tex
 			                ": " + wrong);
 			return -1;
 		}
-		// The threads start before the file opens, so that a failure to
-		// start them leaves no file.
-		thread_pool pool(std::max(threads, 1));
-		if (!write_file(file_name, *text, pool, piece_entries)) {
+		const std::vector<size_t> piece = threads > 1 ? cut_pieces(*text, piece_entries)
+		                                              : std::vector<size_t>{0, text->l};
+		// A thread a piece at the most; the threads start before the file
+		// opens, so that a failure to start them leaves no file.
+		thread_pool pool((int)std::min<size_t>((size_t)threads, piece.size() - 1));
+		if (!write_file(file_name, *text, piece, pool)) {
 			compose_message(message, message_size, "cannot write ", file_name,
 			                std::string(": ") + strerror(errno));
 			return -1;

@@ -35,21 +35,25 @@ void compressed_transpose(size_t lines, size_t others, const Ap_t *Ap, const Ai_
 		}
 }
 
+// The threads worth a transpose of `nonzeros` entries on up to `threads`:
+// a block of fewer than 2^16 entries costs more in a thread than it saves.
+inline int transpose_threads(size_t nonzeros, int threads)
+{
+	return (int)std::min((size_t)std::max(threads, 1), (nonzeros >> 16) + 1);
+}
+
 // compressed_transpose on the threads of a pool: A's lines cut into
-// blocks of about equal entries, one a thread, but none of fewer than
-// entries_per_block entries, which would cost more in a thread than they
-// save; each block counts its entries in every line of C, and places them
-// after those of the blocks before it, so that C is that of
-// compressed_transpose bit for bit.  The counts take blocks * others
-// numbers, so a C with more lines than A has entries is transposed on one
-// thread.
+// blocks of about equal entries, one a thread; each block counts its
+// entries in every line of C, and places them after those of the blocks
+// before it, so that C is that of compressed_transpose bit for bit.  The
+// counts take blocks * others numbers, so a C with more lines than A has
+// entries is transposed on one thread.
 template <class Ap_t, class Ai_t, class Cp_t, class Ci_t>
 void compressed_transpose(thread_pool &pool, size_t lines, size_t others, const Ap_t *Ap,
                           const Ai_t *Ai, const double *Ax, Ai_t A_base, Cp_t *Cp, Ci_t *Ci,
                           double *Cx, Ci_t C_base)
 {
-	const size_t nonzeros = (size_t)Ap[lines], entries_per_block = (size_t)1 << 16;
-	const size_t blocks = std::min((size_t)pool.threads(), nonzeros / entries_per_block + 1);
+	const size_t nonzeros = (size_t)Ap[lines], blocks = (size_t)pool.threads();
 	if (blocks == 1 || blocks * others > nonzeros) {
 		compressed_transpose(lines, others, Ap, Ai, Ax, A_base, Cp, Ci, Cx, C_base);
 		return;

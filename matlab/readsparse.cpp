@@ -144,7 +144,9 @@ void read_or_fail(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 	}
 	const text_owner owner(text);
 	// Started before any array is made, as it may fail.
-	thread_pool pool(nlhs > 1 && !request.col ? request.threads : 1);
+	thread_pool pool(nlhs > 1 && !request.col
+	                         ? transpose_threads(text.row_start[text.l], request.threads)
+	                         : 1);
 	const int features = request.nr_feature >= 0 ? request.nr_feature : text.max_index;
 	plhs[0] = label_vector(text);
 	if (nlhs > 1)

@@ -125,7 +125,7 @@ bool read_arguments(int nrhs, const mxArray *prhs[], std::string &file_name, tex
 		mexPrintf("%s", non_finite_message);
 		return false;
 	}
-	thread_pool pool(col ? 1 : threads);
+	thread_pool pool(col ? 1 : transpose_threads(matrix.nonzeros(), threads));
 	read_rows(matrix, col, pool, rows);
 	return true;
 }
