@@ -1,8 +1,8 @@
 // The random draws of training: the visiting orders of the randomized
 // solvers and the folds of cross-validation.  A source either draws from
 // the C library's rand, as the plain train and cross_validation entries
-// are specified to, or from a generator of its own, which leaves the
-// process's rand state alone.  The library's generator is the additive
+// do, or from a generator of its own, which leaves the process's rand
+// state alone.  The library's generator is the additive
 // lagged Fibonacci generator x_k = x_{k-3} + x_{k-31} (mod 2^32) that the
 // GNU C library's rand uses, output x_k >> 1, with the same seeding: so a
 // source seeded with s gives the very numbers that srand(s) followed by
