@@ -10,6 +10,8 @@
 #ifndef LINEAR_H
 #define LINEAR_H
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -108,6 +110,30 @@ struct model *train_parallel(const struct problem *prob, const struct parameter 
                              unsigned seed, int nr_thread);
 void cross_validation_parallel(const struct problem *prob, const struct parameter *param,
                                int nr_fold, unsigned seed, int nr_thread, int *target);
+
+/* Warm starts.  A training point is where the solvers of one training call
+ * of prob under param start or end: training_point_size(prob, param)
+ * doubles.  For L2R_LR, L2R_L2LOSS_SVC, L1R_L2LOSS_SVC and L1R_LR it is the
+ * weights, laid out as model.w.  For L2R_L2LOSS_SVC_DUAL and
+ * L2R_L1LOSS_SVC_DUAL it is the dual variables of the K sub-problems (K
+ * the columns of model.w), alpha_i of column k at [k * l + i] for instance
+ * i of prob.  For MCSVM_CS it is alpha_i^k at [i * nr_class + k], the
+ * classes in order of first appearance. */
+size_t training_point_size(const struct problem *prob, const struct parameter *param);
+
+/* Trains like train_seeded (nr_thread 0) or train_parallel (nr_thread >= 1)
+ * but from start, a training point of the same problem (an end point of
+ * a call with another C, say), and writes where the solvers ended to end;
+ * either may be null.  Without start the model is that of train_seeded or
+ * train_parallel, bit for bit.  Dual variables are clipped into the
+ * bounds of param's costs (the Crammer-Singer duals of an instance are
+ * scaled down together, so that they keep summing to 0).  The stopping
+ * rules keep their meaning: types 1, 3 and 4 stop on an absolute dual
+ * violation; types 0, 2, 5 and 6 on a gradient (or violation) relative to
+ * its size at w = 0, not at start, so that a start near the optimum stops
+ * where a cold run would. */
+struct model *train_from(const struct problem *prob, const struct parameter *param, unsigned seed,
+                         int nr_thread, const double *start, double *end);
 
 /* The classes of a problem in order of first appearance, as train orders
  * them: writes them to labels unless it is null, and returns their

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "model_ptr.h"
+#include "model_shape.h"
 #include "record_arrays.h"
 #include "solvers/solvers.h"
 #include "train_across.h"
@@ -137,11 +138,11 @@ class_sizes count_classes(const problem *prob, const process_sum *across)
 	return {(int64_t)sizes[0], (int64_t)sizes[1]};
 }
 
-// Trains the two-class problem labelled +1/-1 into prob->n weights of w;
-// with across, prob is this process's part of it.
+// Trains the two-class problem labelled +1/-1 into prob->n weights of w,
+// from start; with across, prob is this process's part of it.
 void train_one(const problem *prob, const class_ordered &data, const parameter *param, double *w,
                double cost_pos, double cost_neg, const solver_entries &solvers, task_context &task,
-               const process_sum *across)
+               const process_sum *across, const solver_start &start)
 {
 	const class_sizes size = count_classes(prob, across);
 	const int64_t neg = size.all - size.pos;
@@ -153,24 +154,24 @@ void train_one(const problem *prob, const class_ordered &data, const parameter *
 	switch (param->solver_type) {
 	case L2R_LR: {
 		l2r_lr_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across);
-		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w);
+		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w, start);
 		break;
 	}
 	case L2R_L2LOSS_SVC: {
 		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across);
-		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w);
+		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w, start);
 		break;
 	}
 	case L2R_L2LOSS_SVC_DUAL:
 	case L2R_L1LOSS_SVC_DUAL:
 		solvers.l2r_l1l2_svc(prob, w, param->eps, cost_pos, cost_neg, param->solver_type,
-		                     task);
+		                     task, start);
 		break;
 	case L1R_L2LOSS_SVC:
-		solvers.l1r_l2_svc(cols, prob->y, w, primal_tol, cost_pos, cost_neg, task);
+		solvers.l1r_l2_svc(cols, prob->y, w, primal_tol, cost_pos, cost_neg, task, start);
 		break;
 	case L1R_LR:
-		solvers.l1r_lr(cols, prob->y, w, primal_tol, cost_pos, cost_neg, task);
+		solvers.l1r_lr(cols, prob->y, w, primal_tol, cost_pos, cost_neg, task, start);
 		break;
 	default:
 		fprintf(stderr, "Error: unknown solver_type\n");
@@ -178,10 +179,56 @@ void train_one(const problem *prob, const class_ordered &data, const parameter *
 	}
 }
 
+// A sub-problem's dual start and end, in class order, from and for the
+// duals of a training point, which are kept by instance: position p of the
+// sub-problem is instance perm[p], whose width duals sit at
+// point[offset + perm[p] * width] on.
+class dual_slice {
+public:
+	dual_slice(const training_point &point, const std::vector<int> &perm, size_t offset,
+	           size_t width)
+		: point_(point), perm_(perm), offset_(offset), width_(width)
+	{
+		if (point.start) {
+			start_.resize(perm.size() * width);
+			for (size_t p = 0; p < perm.size(); p++)
+				std::copy_n(at(point.start, p), width, &start_[p * width]);
+		}
+		if (point.end)
+			end_.resize(perm.size() * width);
+	}
+
+	solver_start solver()
+	{
+		return {nullptr, start_.empty() ? nullptr : start_.data(),
+		        end_.empty() ? nullptr : end_.data()};
+	}
+
+	// Puts the sub-problem's end into the training point's.
+	void store() const
+	{
+		if (point_.end)
+			for (size_t p = 0; p < perm_.size(); p++)
+				std::copy_n(&end_[p * width_], width_, at(point_.end, p));
+	}
+
+private:
+	template <class T> T *at(T *duals, size_t p) const
+	{
+		return duals + offset_ + (size_t)perm_[p] * width_;
+	}
+
+	const training_point point_;
+	const std::vector<int> &perm_;
+	const size_t offset_, width_;
+	std::vector<double> start_, end_;
+};
+
 // One column per class, trained all at once.
 void train_crammer_singer(const class_ordered &data, const class_groups &g,
                           const std::vector<double> &cost, const parameter &param,
-                          const solver_entries &solvers, const engine &e, model &m)
+                          const solver_entries &solvers, const engine &e,
+                          const training_point &point, model &m)
 {
 	const size_t nr_class = g.label.size();
 	m.w = malloc_array<double>((size_t)data.prob.n * nr_class);
@@ -191,38 +238,60 @@ void train_crammer_singer(const class_ordered &data, const class_groups &g,
 			class_of[i] = (int)k;
 	const problem prob = {data.prob.l, data.prob.n, class_of.data(), data.prob.x,
 	                      data.prob.bias};
+	dual_slice duals(point, g.perm, 0, nr_class);
 	e.run_tasks(1, [&](int, task_context &task) {
 		solvers.mcsvm_cs(&prob, (int)nr_class, cost.data(), param.eps, mcsvm_max_iter, m.w,
-		                 task);
+		                 task, duals.solver());
 	});
+	duals.store();
+}
+
+// Column k of a point laid out as model.w (columns wide), when there is
+// a point.
+std::vector<double> weight_column(const double *point, size_t n, size_t columns, size_t k)
+{
+	std::vector<double> w;
+	if (point)
+		for (size_t j = 0; j < n; j++)
+			w.push_back(point[j * columns + k]);
+	return w;
 }
 
 // Column k from the sub-problem in which class k stands against the rest;
 // the rest share the plain C, whatever their own class weights.  A
 // two-class problem is the first class against the second, in one column.
+// The weights of a primal type's point are laid out as the model's, the
+// duals of column k start at k * l.
 void train_one_vs_rest(const class_ordered &data, const class_groups &g,
                        const std::vector<double> &cost, const parameter &param,
                        const solver_entries &solvers, const engine &e, const process_sum *across,
-                       model &m)
+                       const training_point &point, model &m)
 {
 	const size_t nr_class = g.label.size();
 	const size_t n = (size_t)data.prob.n;
+	const size_t l = (size_t)data.prob.l;
 	const size_t columns = nr_class == 2 ? 1 : nr_class;
+	const bool dual = dual_point(param.solver_type);
+	const training_point primal_part = dual ? training_point() : point;
+	const training_point dual_part = dual ? point : training_point();
 	m.w = malloc_array<double>(n * columns);
 	e.run_tasks((int)columns, [&](int k, task_context &task) {
 		const two_class_problem sub(data.prob, g.start[k], g.start[k] + g.count[k]);
 		const double cost_rest = nr_class == 2 ? cost[1] : param.C;
-		if (columns == 1) {
-			train_one(&sub.prob, data, &param, m.w, cost[0], cost_rest, solvers, task,
-			          across);
-			return;
-		}
+		const double cost_k = columns == 1 ? cost[0] : cost[k];
+		const std::vector<double> w0 = weight_column(primal_part.start, n, columns, k);
+		dual_slice duals(dual_part, g.perm, k * l, 1);
+		solver_start start = duals.solver();
+		start.w = w0.empty() ? nullptr : w0.data();
 		std::vector<double> w(n);
-		train_one(&sub.prob, data, &param, w.data(), cost[k], cost_rest, solvers, task,
-		          across);
+		train_one(&sub.prob, data, &param, w.data(), cost_k, cost_rest, solvers, task,
+		          across, start);
 		for (size_t j = 0; j < n; j++)
-			m.w[j * nr_class + k] = w[j];
+			m.w[j * columns + k] = w[j];
+		duals.store();
 	});
+	if (primal_part.end)
+		std::copy_n(m.w, n * columns, primal_part.end);
 }
 
 } // namespace
@@ -232,7 +301,7 @@ const solver_entries library_solvers = {solve_l2r_primal, solve_l2r_l1l2_svc, so
 
 model *train_with_solvers(const problem *prob, const parameter *param,
                           const solver_entries &solvers, const engine &e,
-                          const process_group *group)
+                          const process_group *group, const training_point &point)
 {
 	model_ptr owner(new_empty_model());
 	model *m = owner.get();
@@ -252,10 +321,10 @@ model *train_with_solvers(const problem *prob, const parameter *param,
 	const std::vector<double> cost = class_costs(*param, g.label);
 	const class_ordered data(*prob, g.perm, *param, e.pool() != nullptr);
 	if (param->solver_type == MCSVM_CS)
-		train_crammer_singer(data, g, cost, *param, solvers, e, *m);
+		train_crammer_singer(data, g, cost, *param, solvers, e, point, *m);
 	else
 		train_one_vs_rest(data, g, cost, *param, solvers, e, group ? &group->sum : nullptr,
-		                  *m);
+		                  point, *m);
 	return owner.release();
 }
 
@@ -289,4 +358,28 @@ model *train_across(const problem *part, const parameter *param, const process_g
 	report out(vordane_print_string);
 	return train_with_solvers(part, param, library_solvers, engine::serial(random, out),
 	                          &group);
+}
+
+size_t training_point_size(const problem *prob, const parameter *param)
+{
+	const int nr_class = get_problem_labels(prob, nullptr);
+	const size_t columns = (size_t)weight_columns(nr_class, param->solver_type);
+	if (!dual_point(param->solver_type))
+		return (size_t)prob->n * columns;
+	return (size_t)prob->l * columns;
+}
+
+model *train_from(const problem *prob, const parameter *param, unsigned seed, int nr_thread,
+                  const double *start, double *end)
+{
+	report out(vordane_print_string);
+	const training_point point{start, end};
+	if (nr_thread < 1) {
+		random_source random(seed);
+		return train_with_solvers(prob, param, library_solvers, engine::serial(random, out),
+		                          nullptr, point);
+	}
+	thread_pool pool(nr_thread);
+	return train_with_solvers(prob, param, library_solvers, engine::parallel(pool, seed, out),
+	                          nullptr, point);
 }

@@ -11,8 +11,23 @@
 #include "solvers/solvers.h"
 #include "train_across.h"
 
+// Where a training call starts and where it ends, each a training point
+// (see training_point_size) or null: without a start every solver starts
+// from w = 0 or alpha = 0; without an end nothing is kept.
+struct training_point {
+	const double *start = nullptr;
+	double *end = nullptr;
+};
+
 model *train_with_solvers(const problem *prob, const parameter *param,
                           const solver_entries &solvers, const engine &e,
-                          const process_group *group = nullptr);
+                          const process_group *group = nullptr, const training_point &point = {});
+
+// Whether a solver type's point is its dual variables rather than weights.
+inline bool dual_point(int solver_type)
+{
+	return solver_type == L2R_L2LOSS_SVC_DUAL || solver_type == L2R_L1LOSS_SVC_DUAL ||
+	       solver_type == MCSVM_CS;
+}
 
 #endif

@@ -27,7 +27,8 @@ void zero(double *w, int n)
 		w[j] = 0;
 }
 
-void record_primal(function &objective, double eps, int max_iter, task_context &task, double *w)
+void record_primal(function &objective, double eps, int max_iter, task_context &task, double *w,
+                   const solver_start &)
 {
 	last = {task.out.prints_to(vordane_print_string) ? "tron" : "tron without print hook", eps,
 	        max_iter};
@@ -35,28 +36,28 @@ void record_primal(function &objective, double eps, int max_iter, task_context &
 }
 
 void record_dual(const problem *prob, double *w, double eps, double, double, int type,
-                 task_context &)
+                 task_context &, const solver_start &)
 {
 	last = {type == L2R_L1LOSS_SVC_DUAL ? "dual l1" : "dual l2", eps, 0};
 	zero(w, prob->n);
 }
 
 void record_mcsvm_cs(const problem *prob, int nr_class, const double *, double eps, int max_iter,
-                     double *w, task_context &)
+                     double *w, task_context &, const solver_start &)
 {
 	last = {"crammer singer", eps, max_iter};
 	zero(w, prob->n * nr_class);
 }
 
 void record_l1r_l2_svc(const problem *col_prob, const int *, double *w, double tol, double, double,
-                       task_context &)
+                       task_context &, const solver_start &)
 {
 	last = {"l1r l2", tol, 0};
 	zero(w, col_prob->n);
 }
 
 void record_l1r_lr(const problem *col_prob, const int *, double *w, double tol, double, double,
-                   task_context &)
+                   task_context &, const solver_start &)
 {
 	last = {"l1r lr", tol, 0};
 	zero(w, col_prob->n);
@@ -131,10 +132,10 @@ std::vector<l1r_call> l1r_calls;
 // Runs the library's solver between two looks at the columns.
 template <decltype(&solve_l1r_lr) solve> void watch(const problem *cols, const int *y, double *w,
                                                     double tol, double cost_pos, double cost_neg,
-                                                    task_context &task)
+                                                    task_context &task, const solver_start &start)
 {
 	l1r_call c{cols, entries_of(*cols), std::vector<int>(y, y + cols->l), false};
-	solve(cols, y, w, tol, cost_pos, cost_neg, task);
+	solve(cols, y, w, tol, cost_pos, cost_neg, task, start);
 	c.columns_kept = entries_of(*cols) == c.entries;
 	l1r_calls.push_back(std::move(c));
 }

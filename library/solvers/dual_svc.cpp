@@ -3,6 +3,9 @@
 //   min_a 0.5 a'(Q + D)a - e'a  s.t. 0 <= a_i <= U_i,  Q_ij = y_i y_j x_i'x_j,
 // with D_ii = 0.5/C_i, U_i = inf for the L2 loss and D_ii = 0, U_i = C_i for
 // the L1 loss.  w = sum_i a_i y_i x_i is kept current after every step.
+// A warm start takes earlier duals clipped into [0, U_i]: a feasible
+// point, from which the stopping rule (an absolute violation) keeps its
+// meaning.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -17,6 +20,10 @@ class dual_svc {
 public:
 	dual_svc(const problem &prob, double *w, double eps, double cost_pos, double cost_neg,
 	         int solver_type, task_context &task);
+
+	// Starts from alpha (prob.l duals) instead of alpha = 0.
+	void start_from(const double *alpha);
+	const std::vector<double> &alpha() const { return alpha_; }
 
 	double run_pass();
 	verdict judge(double violation, int pass);
@@ -72,6 +79,15 @@ dual_svc::dual_svc(const problem &prob, double *w, double eps, double cost_pos, 
 	for (int i = 0; i < prob.l; i++) {
 		y_[i] = prob.y[i] > 0 ? +1 : -1;
 		QD_[i] = diag_[y_[i] + 1] + sparse_sq_norm(prob.x[i]);
+	}
+}
+
+void dual_svc::start_from(const double *alpha)
+{
+	for (int i = 0; i < prob_.l; i++) {
+		alpha_[i] = std::min(std::max(alpha[i], 0.0), upper_[y_[i] + 1]);
+		if (alpha_[i] != 0)
+			sparse_axpy(alpha_[i] * y_[i], prob_.x[i], w_);
 	}
 }
 
@@ -139,8 +155,13 @@ void dual_svc::report(int passes) const
 } // namespace
 
 void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_pos,
-                        double cost_neg, int solver_type, task_context &task)
+                        double cost_neg, int solver_type, task_context &task,
+                        const solver_start &start)
 {
 	dual_svc solver(*prob, w, eps, cost_pos, cost_neg, solver_type, task);
+	if (start.alpha)
+		solver.start_from(start.alpha);
 	solver.report(run_passes(solver, max_passes, task.out));
+	if (start.alpha_end)
+		std::copy(solver.alpha().begin(), solver.alpha().end(), start.alpha_end);
 }

@@ -66,6 +66,10 @@ public:
 		std::fill(w, w + n, 0.0);
 	}
 
+	// Moves the start from w = 0 to w0, measuring the stopping rule against
+	// the violation at w = 0.
+	void start_from(const double *w0);
+
 	double run_pass();
 	verdict judge(double violation, int pass);
 	void restart();
@@ -80,11 +84,28 @@ private:
 	double *w_;
 	const double tol_;
 	active_set active_;
-	// The stopping rule is relative to the first pass's violation; the
-	// shrinking margin follows the last pass's.
+	// The stopping rule is relative to the first pass's violation (from
+	// w = 0; of w = 0 itself for a warm start); the shrinking margin
+	// follows the last pass's.
 	double first_max_viol_ = 0;
+	bool warm_ = false;
 	double prev_max_viol_ = INFINITY;
 };
+
+// A cold run measures its first pass, which starts at w = 0 and in which
+// no column rests.  From a warm start that pass would be measured near the
+// optimum, and the relative rule would drive the run far beyond where a
+// cold one stops; the violation of w = 0 keeps the rule's scale.
+void l1r_passes::start_from(const double *w0)
+{
+	for (int j = 0; j < n_; j++)
+		first_max_viol_ = std::max(first_max_viol_,
+		                           violation(loss_.penalized(j), 0, loss_.derivatives(j).G,
+		                                     INFINITY));
+	std::copy(w0, w0 + n_, w_);
+	loss_.rebuild(w_);
+	warm_ = true;
+}
 
 // One pass over the active columns; returns the largest violation met.
 double l1r_passes::run_pass()
@@ -124,7 +145,7 @@ void l1r_passes::update_weight(int j, const l1r_derivatives &der)
 
 verdict l1r_passes::judge(double violation, int pass)
 {
-	if (pass == 1)
+	if (pass == 1 && !warm_)
 		first_max_viol_ = violation;
 	if (violation <= tol_ * first_max_viol_)
 		return converged_or_restart(active_);
@@ -164,8 +185,11 @@ double soft_threshold_step(double G, double H, double w_j)
 	return -w_j;
 }
 
-void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol, task_context &task)
+void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol, task_context &task,
+                            const double *w0)
 {
 	l1r_passes passes(loss, n, l, w, tol, task);
+	if (w0)
+		passes.start_from(w0);
 	passes.report(run_passes(passes, max_passes, task.out));
 }

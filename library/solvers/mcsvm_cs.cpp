@@ -11,6 +11,10 @@
 // leaves the pass.  A pass whose violation falls below the shrinking
 // tolerance brings everything back; only a pass over the full set ends
 // the run.
+//
+// A warm start takes the duals of an earlier run: feasible for its costs,
+// so each row sums to 0 with a_i^k <= 0 off the own class.  A row whose own
+// class exceeds the new cost is scaled down to meet it, which keeps both.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -46,6 +50,10 @@ public:
 	verdict judge(double violation, int pass);
 	void restart();
 	void report(int passes, int max_passes) const;
+
+	// Starts from alpha (prob.l rows of nr_class duals) instead of 0.
+	void start_from(const double *alpha);
+	const std::vector<double> &alpha() const { return alpha_; }
 
 private:
 	double *alpha_of(int i) { return &alpha_[(size_t)i * stride_]; }
@@ -103,6 +111,24 @@ crammer_singer::crammer_singer(const problem &prob, int nr_class, const double *
 		true_pos_[i] = prob.y[i];
 	}
 	std::fill(w, w + (size_t)prob.n * stride_, 0.0);
+}
+
+void crammer_singer::start_from(const double *alpha)
+{
+	std::copy(alpha, alpha + alpha_.size(), alpha_.begin());
+	for (int i = 0; i < prob_.l; i++) {
+		double *alpha_i = alpha_of(i);
+		const double own = alpha_i[prob_.y[i]];
+		const double bound = class_cost_[prob_.y[i]];
+		if (own > bound)
+			for (int k = 0; k < nr_class_; k++)
+				alpha_i[k] *= bound / own;
+		for (const feature_node *x = prob_.x[i]; x->index != -1; x++) {
+			double *w_row = &w_[(size_t)(x->index - 1) * stride_];
+			for (int k = 0; k < nr_class_; k++)
+				w_row[k] += alpha_i[k] * x->value;
+		}
+	}
 }
 
 double crammer_singer::run_pass()
@@ -300,8 +326,12 @@ void crammer_singer::report(int passes, int max_passes) const
 } // namespace
 
 void solve_mcsvm_cs(const problem *prob, int nr_class, const double *class_cost, double eps,
-                    int max_iter, double *w, task_context &task)
+                    int max_iter, double *w, task_context &task, const solver_start &start)
 {
 	crammer_singer solver(*prob, nr_class, class_cost, eps, w, task);
+	if (start.alpha)
+		solver.start_from(start.alpha);
 	solver.report(run_passes(solver, max_iter, task.out), max_iter);
+	if (start.alpha_end)
+		std::copy(solver.alpha().begin(), solver.alpha().end(), start.alpha_end);
 }

@@ -14,34 +14,53 @@
 #include "solvers/column_problem.h"
 #include "solvers/objective.h"
 
+// Where the solver of one sub-problem starts, and what it keeps of where
+// it ends.  With every pointer null a solver starts from w = 0 (the primal
+// solvers) or alpha = 0 (the dual ones), exactly as it always did.
+struct solver_start {
+	const double *w = nullptr;     // primal start: prob->n weights
+	const double *alpha = nullptr; // dual start, clipped into the box of the costs
+	double *alpha_end = nullptr;   // receives the final dual variables
+};
+
 // Iterations of the trust-region method, and passes of the Crammer-Singer
 // solver, before they give up.
 const int primal_max_iter = 1000;
 const int mcsvm_max_iter = 100000;
 
-// Minimizes the objective from w = 0 by the trust-region Newton method.
-void solve_l2r_primal(function &objective, double eps, int max_iter, task_context &task, double *w);
+// Minimizes the objective by the trust-region Newton method, from start.w
+// or w = 0.  Its stopping rule is relative to the gradient at w = 0 either
+// way (see TRON::tron).
+void solve_l2r_primal(function &objective, double eps, int max_iter, task_context &task, double *w,
+                      const solver_start &start = {});
 
 // Dual coordinate descent for L2-regularized L2-loss (L2R_L2LOSS_SVC_DUAL)
-// or L1-loss (L2R_L1LOSS_SVC_DUAL) SVC.
+// or L1-loss (L2R_L1LOSS_SVC_DUAL) SVC, from start.alpha (prob->l duals,
+// one per instance) or alpha = 0, with w = sum_i alpha_i y_i x_i; the final
+// duals go to start.alpha_end.
 void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_pos,
-                        double cost_neg, int solver_type, task_context &task);
+                        double cost_neg, int solver_type, task_context &task,
+                        const solver_start &start = {});
 
 // Crammer-Singer multi-class SVC on prob labelled with class numbers
 // 0..nr_class-1, one cost per class; writes the n x nr_class weights of w,
-// laid out w[(j - 1) * nr_class + k].
+// laid out w[(j - 1) * nr_class + k].  The duals alpha_i^k, at
+// [i * nr_class + k], start from start.alpha or 0 and end in
+// start.alpha_end.
 void solve_mcsvm_cs(const problem *prob, int nr_class, const double *class_cost, double eps,
-                    int max_iter, double *w, task_context &task);
+                    int max_iter, double *w, task_context &task, const solver_start &start = {});
 
 // Primal coordinate descent on the column problem for L1-regularized
 // L2-loss SVC and L1-regularized logistic regression.  col_prob is read
 // only, so that every class of one training call shares it; y holds the
 // +1/-1 labels of the sub-problem by instance, numbered as the column
-// entries are (its own labels in col_prob->y are not read).
+// entries are (its own labels in col_prob->y are not read).  They start
+// from start.w or w = 0, with their stopping rule relative to the
+// violation at w = 0 either way (see l1r_coordinate_descent).
 void solve_l1r_l2_svc(const problem *col_prob, const int *y, double *w, double tol, double cost_pos,
-                      double cost_neg, task_context &task);
+                      double cost_neg, task_context &task, const solver_start &start = {});
 void solve_l1r_lr(const problem *col_prob, const int *y, double *w, double tol, double cost_pos,
-                  double cost_neg, task_context &task);
+                  double cost_neg, task_context &task, const solver_start &start = {});
 
 // The entry points one training run dispatches to: the library's own
 // (library_solvers), or others that a test puts in their place.

@@ -97,7 +97,7 @@ TRON::TRON(function *objective_, double eps_, int max_iter_, report &out_)
 	: eps(eps_), max_iter(max_iter_), objective(objective_), out(out_)
 {}
 
-void TRON::tron(double *w)
+void TRON::tron(double *w, const double *w0)
 {
 	const int n = objective->get_nr_variable();
 	std::vector<double> s(n), r(n), w_new(n), g(n);
@@ -105,14 +105,25 @@ void TRON::tron(double *w)
 
 	double f = objective->fun(w);
 	objective->grad(w, g.data());
-	const double gnorm1 = dense_norm(n, g.data());
-	double delta = gnorm1;
-	double gnorm = gnorm1;
-	if (!std::isfinite(f) || !std::isfinite(gnorm1)) {
+	// The scale of the stopping rule, for a warm start as for a cold one.
+	const double gnorm0 = dense_norm(n, g.data());
+	if (!std::isfinite(f) || !std::isfinite(gnorm0)) {
 		out.printf("warning: f or its gradient is not finite at w = 0\n");
 		return;
 	}
-	if (converged(gnorm1, eps, gnorm1))
+	if (w0) {
+		std::copy(w0, w0 + n, w);
+		f = objective->fun(w);
+		objective->grad(w, g.data());
+	}
+	const double gnorm1 = w0 ? dense_norm(n, g.data()) : gnorm0;
+	double delta = gnorm1;
+	double gnorm = gnorm1;
+	if (!std::isfinite(f) || !std::isfinite(gnorm1)) {
+		out.printf("warning: f or its gradient is not finite at the start\n");
+		return;
+	}
+	if (converged(gnorm1, eps, gnorm0))
 		return;
 
 	int iter = 1;
@@ -128,8 +139,8 @@ void TRON::tron(double *w)
 		const double fnew = objective->fun(w_new.data());
 		const double actred = f - fnew;
 
-		// Until a step is accepted the first radius, |g(0)|, has no scale
-		// of its own; the step that CG found gives it one.
+		// Until a step is accepted the first radius, |g| at the start, has
+		// no scale of its own; the step that CG found gives it one.
 		const double snorm = dense_norm(n, s.data());
 		if (iter == 1)
 			delta = std::min(delta, snorm);
@@ -143,7 +154,7 @@ void TRON::tron(double *w)
 			std::copy(w_new.begin(), w_new.end(), w);
 			objective->grad(w, g.data());
 			gnorm = dense_norm(n, g.data());
-			if (converged(gnorm, eps, gnorm1))
+			if (converged(gnorm, eps, gnorm0))
 				break;
 			iter++;
 			f = fnew;
@@ -203,8 +214,9 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 	return cg_iter;
 }
 
-void solve_l2r_primal(function &objective, double eps, int max_iter, task_context &task, double *w)
+void solve_l2r_primal(function &objective, double eps, int max_iter, task_context &task, double *w,
+                      const solver_start &start)
 {
 	TRON optimizer(&objective, eps, max_iter, task.out);
-	optimizer.tron(w);
+	optimizer.tron(w, start.w);
 }

@@ -5,18 +5,24 @@
 #include "engine/report.h"
 #include "solvers/objective.h"
 
-// Minimizes a smooth objective from w = 0.  Each outer iteration solves the
-// quadratic model inside a ball of radius delta by conjugate gradient, then
-// accepts or rejects the step by comparing the actual reduction of f with
-// the predicted one.  The objective is not owned; its operations update
-// caches inside it, hence the non-const pointer.
+// Minimizes a smooth objective from w = 0 or from a given start.  Each
+// outer iteration solves the quadratic model inside a ball of radius delta
+// by conjugate gradient, then accepts or rejects the step by comparing the
+// actual reduction of f with the predicted one.  The objective is not
+// owned; its operations update caches inside it, hence the non-const
+// pointer.
 class TRON {
 public:
 	// Reports its progress to out.
 	TRON(function *objective, double eps, int max_iter, report &out);
 
-	// Overwrites w (n doubles) with the last accepted iterate.
-	void tron(double *w);
+	// Overwrites w (n doubles) with the last accepted iterate, starting
+	// from w0 (null: from w = 0).  The run stops once |g(w)| <= eps |g(0)|:
+	// the gradient norm at w = 0, not at w0, sets the scale, so that a
+	// start close to the optimum (whose gradient is small) is not driven
+	// further than a cold run would go, and one far from it (whose
+	// gradient can exceed |g(0)|) is not accepted sooner.
+	void tron(double *w, const double *w0 = nullptr);
 
 private:
 	int trcg(double delta, const double *g, double *s, double *r);
