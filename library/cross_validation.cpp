@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "folds.h"
 #include "linear.h"
 #include "model_ptr.h"
 #include "model_shape.h"
@@ -35,37 +36,15 @@ std::vector<int> fold_starts(int l, int nr_fold)
 	return start;
 }
 
-// What is done with each held-out instance i: predicted by the model of
-// its fold.
-using held_out_action = std::function<void(const model &fold_model, int i)>;
-
-// Trains on every position outside [begin, end) of perm and hands the
-// instances inside it to held_out.  The sub-problem points to the
-// caller's rows.
-void predict_fold(const problem &prob, const parameter &param, const std::vector<int> &perm,
-                  int begin, int end, const engine &e, const held_out_action &held_out)
-{
-	std::vector<int> y;
-	std::vector<feature_node *> x;
-	y.reserve(prob.l - (end - begin));
-	x.reserve(prob.l - (end - begin));
-	for (int j = 0; j < prob.l; j++)
-		if (j < begin || j >= end) {
-			y.push_back(prob.y[perm[j]]);
-			x.push_back(prob.x[perm[j]]);
-		}
-	const problem sub = {(int)y.size(), prob.n, y.data(), x.data(), prob.bias};
-
-	const model_ptr fold_model(train_with_solvers(&sub, &param, library_solvers, e));
-	for (int j = begin; j < end; j++)
-		held_out(*fold_model, perm[j]);
-}
-
 // A fold count above the number of instances is leave-one-out: the folds
 // of one instance each are those that the count's integer division would
 // give, without the empty folds, whose models would predict nothing.  At
 // least one fold keeps the division defined for any count.
 int fold_count(int l, int nr_fold) { return std::max(1, std::min(nr_fold, l)); }
+
+// What is done with each held-out instance i: predicted by the model of
+// its fold.
+using held_out_action = std::function<void(const model &fold_model, int i)>;
 
 // The folds run as the engine's tasks, each training with the engine of
 // its fold: in order on one stream in the serial engine, side by side with
@@ -73,12 +52,13 @@ int fold_count(int l, int nr_fold) { return std::max(1, std::min(nr_fold, l)); }
 void cross_validate(const problem &prob, const parameter &param, int nr_fold, engine e,
                     const held_out_action &held_out)
 {
-	const std::vector<int> perm = shuffled_instances(prob.l, e.call_random());
-	const int folds = fold_count(prob.l, nr_fold);
-	const std::vector<int> start = fold_starts(prob.l, folds);
-	e.run_tasks(folds, [&](int f, task_context &task) {
-		predict_fold(prob, param, perm, start[f], start[f + 1], e.for_fold(f, task.out),
-		             held_out);
+	const fold_split split = split_folds(prob, nr_fold, e.call_random());
+	e.run_tasks(split.count(), [&](int f, task_context &task) {
+		const fold_training_set training(prob, split, f);
+		const model_ptr fold_model(train_with_solvers(
+			&training.prob, &param, library_solvers, e.for_fold(f, task.out)));
+		for (int j = split.start[f]; j < split.start[f + 1]; j++)
+			held_out(*fold_model, split.perm[j]);
 	});
 }
 
@@ -149,6 +129,27 @@ private:
 };
 
 } // namespace
+
+fold_split split_folds(const problem &prob, int nr_fold, random_source &random)
+{
+	fold_split split;
+	split.perm = shuffled_instances(prob.l, random);
+	split.start = fold_starts(prob.l, fold_count(prob.l, nr_fold));
+	return split;
+}
+
+fold_training_set::fold_training_set(const problem &whole, const fold_split &split, int f)
+{
+	const int begin = split.start[f], end = split.start[f + 1];
+	y.reserve(whole.l - (end - begin));
+	x.reserve(whole.l - (end - begin));
+	for (int j = 0; j < whole.l; j++)
+		if (j < begin || j >= end) {
+			y.push_back(whole.y[split.perm[j]]);
+			x.push_back(whole.x[split.perm[j]]);
+		}
+	prob = {(int)y.size(), whole.n, y.data(), x.data(), whole.bias};
+}
 
 void cross_validation(const problem *prob, const parameter *param, int nr_fold, int *target)
 {

@@ -13,6 +13,7 @@
 
 #include "fixtures.h"
 #include "model_ptr.h"
+#include "primal_objectives.h"
 #include "serial_task.h"
 #include "solvers/solvers.h"
 
@@ -31,26 +32,6 @@ double printed_objective(const std::string &text)
 std::vector<double> weights_of(const model &m, int n)
 {
 	return std::vector<double>(m.w, m.w + (size_t)n * m.nr_class);
-}
-
-// 0.5 sum_k |w_k|^2 + sum_i C_{y_i} max(0, max_{k != y_i} (1 + w_k.x_i - w_{y_i}.x_i)).
-double primal_objective(const model &m, const problem &prob, const std::vector<double> &cost)
-{
-	const int K = m.nr_class;
-	const std::vector<double> w = weights_of(m, prob.n);
-	double p = 0;
-	for (const double v : w)
-		p += v * v / 2;
-	for (int i = 0; i < prob.l; i++) {
-		const int y = (int)(std::find(m.label, m.label + K, prob.y[i]) - m.label);
-		const double own = row_dot(w, prob.x[i], K, y);
-		double loss = 0;
-		for (int k = 0; k < K; k++)
-			if (k != y)
-				loss = std::max(loss, 1 + row_dot(w, prob.x[i], K, k) - own);
-		p += cost[y] * loss;
-	}
-	return p;
 }
 
 // Since every instance's alpha sum to 0, so do the class columns of w.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "primal_objectives.h"
 #include "solvers/instance_blocks.h"
 #include "solvers/objective.h"
 
@@ -86,32 +87,6 @@ TEST(ParallelEngine, TrustRegionTypesOnOneBlockMatchTheSerialEngine)
 		const std::vector<double> w(serial->w, serial->w + (size_t)p.prob.n * 3);
 		EXPECT_EQ(train_on(p.prob, param, 3).w, w) << "solver " << type;
 	}
-}
-
-// The primal objective of a two-class model with labels +1/-1: the L2 or
-// L1 penalty (types 0 and 6 leave the last weight out) plus C times the loss.
-double primal_objective(int type, const problem &prob, double C, const model &m)
-{
-	const std::vector<double> w(m.w, m.w + prob.n);
-	const bool last_free = type == L2R_LR || type == L1R_LR;
-	double penalty = 0;
-	for (int j = 0; j < prob.n; j++) {
-		if (last_free && j == prob.n - 1)
-			continue;
-		penalty += type >= L1R_L2LOSS_SVC ? std::fabs(w[j]) : 0.5 * w[j] * w[j];
-	}
-	double loss = 0;
-	for (int i = 0; i < prob.l; i++) {
-		const double margin = prob.y[i] * row_dot(w, prob.x[i]);
-		const double hinge = std::max(0.0, 1 - margin);
-		if (type == L2R_LR || type == L1R_LR)
-			loss += std::log1p(std::exp(-margin));
-		else if (type == L2R_L1LOSS_SVC_DUAL)
-			loss += hinge;
-		else
-			loss += hinge * hinge;
-	}
-	return penalty + C * loss;
 }
 
 TEST(ParallelEngine, ReachesTheOptimumOfTheSerialEngine)

@@ -99,9 +99,9 @@ private:
 void l1r_passes::start_from(const double *w0)
 {
 	for (int j = 0; j < n_; j++)
-		first_max_viol_ = std::max(first_max_viol_,
-		                           violation(loss_.penalized(j), 0, loss_.derivatives(j).G,
-		                                     INFINITY));
+		first_max_viol_ =
+			std::max(first_max_viol_, violation(loss_.penalized(j), 0,
+		                                            loss_.derivatives(j).G, INFINITY));
 	std::copy(w0, w0 + n_, w_);
 	loss_.rebuild(w_);
 	warm_ = true;

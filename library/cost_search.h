@@ -1,0 +1,30 @@
+// The cross-validated search for C behind cost_search: the folds are
+// drawn once and kept, and every fold's solvers start from where they
+// ended at the C before.
+#ifndef COST_SEARCH_H
+#define COST_SEARCH_H
+
+#include <functional>
+#include <vector>
+
+#include "engine/engine.h"
+#include "linear.h"
+
+struct search_step {
+	double C;
+	double accuracy; // percent of instances whose out-of-fold label is their own
+};
+
+// Called after each step with its C and the out-of-fold label of every
+// instance.
+using step_observer = std::function<void(double C, const std::vector<int> &target)>;
+
+// The steps of the search from start_C, one fold per task of the serial
+// engine (pool null) or of the parallel engine on pool, seeded with seed
+// at every step, progress text to out; empty for a problem of fewer than
+// two classes.
+std::vector<search_step> search_cost(const problem &prob, const parameter &param, int nr_fold,
+                                     double start_C, unsigned seed, thread_pool *pool, report &out,
+                                     const step_observer &observe);
+
+#endif
