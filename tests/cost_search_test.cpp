@@ -1,0 +1,201 @@
+// The cross-validated search for C: its best step is the best of its own
+// path, its steps are the cross-validations of a cold grid instance for
+// instance, its results do not depend on the thread count, and its start
+// is where the models stop changing with C.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cost_search.h"
+#include "fixtures.h"
+
+namespace {
+
+const int all_types[] = {L2R_LR,   L2R_L2LOSS_SVC_DUAL, L2R_L2LOSS_SVC, L2R_L1LOSS_SVC_DUAL,
+                         MCSVM_CS, L1R_L2LOSS_SVC,      L1R_LR};
+
+struct search_result {
+	std::vector<double> C, accuracy;
+	double best_C, best_accuracy;
+};
+
+search_result run_search(const problem &prob, const parameter &param, double start_C, int nr_thread)
+{
+	search_result r;
+	double *path = nullptr;
+	const print_capture quiet;
+	const int steps = cost_search(&prob, &param, 5, start_C, 1, nr_thread, &r.best_C,
+	                              &r.best_accuracy, &path);
+	for (int s = 0; s < steps; s++) {
+		r.C.push_back(path[2 * s]);
+		r.accuracy.push_back(path[2 * s + 1]);
+	}
+	free(path);
+	return r;
+}
+
+// The steps and every step's out-of-fold labels.
+struct observed_search {
+	std::vector<search_step> path;
+	std::vector<std::vector<int>> targets;
+};
+
+observed_search observe_search(const problem &prob, const parameter &param, thread_pool *pool)
+{
+	observed_search r;
+	report quiet([](const char *) {});
+	r.path = search_cost(
+		prob, param, 5, cost_search_start(&prob, &param), 1, pool, quiet,
+		[&](double, const std::vector<int> &target) { r.targets.push_back(target); });
+	return r;
+}
+
+double default_eps(int type)
+{
+	return type == L2R_L2LOSS_SVC_DUAL || type == L2R_L1LOSS_SVC_DUAL || type == MCSVM_CS
+	               ? 0.1
+	               : 0.01;
+}
+
+TEST(CostSearch, BestIsTheFirstHighestOfItsOwnDoublingPath)
+{
+	const owned_problem noisy = owned_problem::random(90, 12, {1, 2, 3}, 11, 0.4, 1);
+	// Every model above some C separates these, so the highest accuracy
+	// comes back at many C and the first must be chosen.
+	const owned_problem separable({{2, 0},
+	                               {1.5, 0.5},
+	                               {3, -1},
+	                               {2.5, 1},
+	                               {-2, 0},
+	                               {-1.5, 0.5},
+	                               {-3, -1},
+	                               {-2.5, 1},
+	                               {1.8, 0.2},
+	                               {-1.8, -0.2}},
+	                              {1, 1, 1, 1, -1, -1, -1, -1, 1, -1}, 1);
+	for (const owned_problem *p : {&noisy, &separable})
+		for (const int type : all_types) {
+			SCOPED_TRACE("solver " + std::to_string(type));
+			const parameter param = make_param(type, 1, default_eps(type));
+			const search_result r = run_search(p->prob, param, 0, 0);
+			ASSERT_FALSE(r.C.empty());
+			EXPECT_EQ(r.C[0], cost_search_start(&p->prob, &param));
+			size_t best = 0;
+			for (size_t s = 0; s < r.C.size(); s++) {
+				if (s > 0) {
+					EXPECT_EQ(r.C[s], 2 * r.C[s - 1]);
+				}
+				EXPECT_LE(r.C[s], 1024);
+				if (r.accuracy[s] > r.accuracy[best])
+					best = s;
+			}
+			EXPECT_EQ(r.best_C, r.C[best]);
+			EXPECT_EQ(r.best_accuracy, r.accuracy[best]);
+		}
+}
+
+// Tight tolerances put warm and cold solutions so close that no
+// prediction differs, while the accuracies move from C to C.
+TEST(CostSearch, EveryStepPredictsAsAColdCrossValidationAtItsC)
+{
+	const owned_problem p = owned_problem::random(90, 40, {1, 2, 3}, 21, 0.6, 1);
+	for (const int type : all_types) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		const parameter param = make_param(type, 1, default_eps(type) * 1e-4);
+		const observed_search search = observe_search(p.prob, param, nullptr);
+		ASSERT_GE(search.path.size(), 3u);
+		for (size_t s = 0; s < search.path.size(); s++) {
+			parameter at_C = param;
+			at_C.C = search.path[s].C;
+			std::vector<int> cold(p.prob.l);
+			const print_capture quiet;
+			cross_validation_seeded(&p.prob, &at_C, 5, 1, cold.data());
+			EXPECT_EQ(search.targets[s], cold) << "C = " << at_C.C;
+		}
+		EXPECT_NE(search.path.front().accuracy, search.path.back().accuracy);
+	}
+}
+
+TEST(CostSearch, SameStepsForEveryThreadCountAndAColdFirstStep)
+{
+	const owned_problem p = owned_problem::random(100, 9, {4, 1, 2, 3, 5}, 31, 0.4, 1);
+	for (const int type : all_types) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		const parameter param = make_param(type, 1, default_eps(type));
+		thread_pool one(1);
+		const observed_search base = observe_search(p.prob, param, &one);
+		for (const int threads : {2, 3, 8}) {
+			thread_pool pool(threads);
+			const observed_search other = observe_search(p.prob, param, &pool);
+			ASSERT_EQ(other.targets, base.targets) << threads << " threads";
+			for (size_t s = 0; s < base.path.size(); s++) {
+				EXPECT_EQ(other.path[s].C, base.path[s].C);
+				EXPECT_EQ(other.path[s].accuracy, base.path[s].accuracy);
+			}
+		}
+		parameter first = param;
+		first.C = base.path[0].C;
+		std::vector<int> cold(p.prob.l);
+		const print_capture quiet;
+		cross_validation_parallel(&p.prob, &first, 5, 1, 4, cold.data());
+		EXPECT_EQ(base.targets[0], cold);
+	}
+}
+
+// The start of the L1-regularized types is where w = 0 is optimal: every
+// penalized weight of a model trained there is 0.  For L1-loss SVC every
+// dual sits at its bound C there, so w = C sum_i y_i x_i exactly.
+TEST(CostSearch, StartIsWhereTheModelsStopChangingWithC)
+{
+	const owned_problem p = owned_problem::random(80, 8, {3, 1, 2}, 41, 0.5, 1);
+	for (const int type : {L1R_L2LOSS_SVC, L1R_LR}) {
+		parameter param = make_param(type, 1, 1e-4);
+		param.C = cost_search_start(&p.prob, &param);
+		const trained t(p.prob, param);
+		for (int k = 0; k < 3; k++) {
+			const std::vector<double> w = t.column(k);
+			for (int j = 0; j < p.prob.n - (type == L1R_LR ? 1 : 0); j++)
+				EXPECT_EQ(w[j], 0)
+					<< "solver " << type << " class " << k << " weight " << j;
+		}
+		// Twice the unrounded start at least would move some weight.
+		param.C *= 4;
+		EXPECT_NE(trained(p.prob, param).weights(), std::vector<double>(3 * p.prob.n, 0.0))
+			<< "solver " << type;
+	}
+	const owned_problem two = owned_problem::random(80, 8, {1, -1}, 43, 0.5, 1);
+	parameter param = make_param(L2R_L1LOSS_SVC_DUAL, 1, 1e-6);
+	param.C = cost_search_start(&two.prob, &param);
+	const trained t(two.prob, param);
+	std::vector<double> expected(two.prob.n, 0.0);
+	for (int i = 0; i < two.prob.l; i++)
+		for (const feature_node *x = two.prob.x[i]; x->index != -1; x++)
+			expected[x->index - 1] +=
+				param.C * (two.y[i] == t.m->label[0] ? 1 : -1) * x->value;
+	for (int j = 0; j < two.prob.n; j++)
+		EXPECT_NEAR(t.m->w[j], expected[j], 1e-12 * std::fabs(expected[j]) + 1e-15);
+}
+
+TEST(CostSearch, OneClassHasNothingToSearch)
+{
+	const owned_problem p({{1, 0}, {0, 1}, {1, 1}}, {7, 7, 7});
+	const parameter param = make_param(L2R_LR);
+	double best_C = 0, best_accuracy = 0, *path = &best_C;
+	EXPECT_EQ(cost_search(&p.prob, &param, 5, 0, 1, 0, &best_C, &best_accuracy, &path), 0);
+	EXPECT_EQ(path, nullptr);
+	EXPECT_TRUE(std::isnan(best_C));
+	EXPECT_TRUE(std::isnan(best_accuracy));
+}
+
+TEST(CostSearch, GivenStartIsTheFirstStepEvenAboveTheLargestC)
+{
+	const owned_problem p = owned_problem::random(40, 6, {1, -1}, 51, 0.5, 1);
+	const parameter param = make_param(L2R_L2LOSS_SVC_DUAL);
+	EXPECT_EQ(run_search(p.prob, param, 0.3, 0).C[0], 0.3);
+	EXPECT_EQ(run_search(p.prob, param, 3000, 0).C, std::vector<double>{3000});
+}
+
+} // namespace
