@@ -20,12 +20,17 @@ namespace {
 
 // The grid ends at this C, or earlier once this many steps in a row have
 // not raised the best accuracy.  Those steps are counted only once the
-// accuracy has risen rising points above that of the first C: just above
-// the start the models change so little that the accuracy drifts within a
-// few instances for several steps before it climbs.
+// accuracy has moved moved_by points (percent) away from that of the first
+// C: just above the start the models change so little that the accuracy
+// drifts within a few instances for several steps before it climbs.
 const double largest_C = 1024;
+// The derived start is never below this, 50 doublings under largest_C: the
+// data of a smaller one (values whose products near overflow, or do, and
+// leave 1 / inf = 0) would spend the search on models that no C makes
+// sound.
+const double smallest_start = 0x1p-40;
 const int patience = 3;
-const double rising = 1;
+const double moved_by = 1;
 
 // The derivative of each loss at margin 0 with respect to the margin,
 // negated: the gradient of the loss part at w = 0 is
@@ -106,8 +111,8 @@ double flat_below_crammer_singer(const problem &prob, const std::vector<int> &la
 
 // The starting C of the search: the smallest flat_below over the
 // sub-problems of one class against the rest (one for two classes), or
-// the Crammer-Singer one, rounded down to a power of two, and at most
-// largest_C.
+// the Crammer-Singer one, rounded down to a power of two, within
+// [smallest_start, largest_C].
 double derived_start(const problem &prob, int solver_type)
 {
 	const int nr_class = get_problem_labels(&prob, nullptr);
@@ -121,6 +126,8 @@ double derived_start(const problem &prob, int solver_type)
 			flat = std::min(flat, flat_below(prob, solver_type, labels[k]));
 	if (!(flat < largest_C))
 		return largest_C;
+	if (!(flat > smallest_start))
+		return smallest_start;
 	return std::exp2(std::floor(std::log2(flat)));
 }
 
@@ -147,13 +154,12 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 {
 	if (get_problem_labels(&prob, nullptr) < 2)
 		return {};
-	const bool warm = cost_search_warm_starts(param.solver_type);
 	std::vector<fold_state> folds;
 	std::vector<int> target(prob.l);
 	std::vector<search_step> path;
 	double best = -1;
 	int since_best = 0;
-	bool climbing = false;
+	bool moved = false;
 	for (double C = start_C; path.empty() || (C <= largest_C && since_best < patience);
 	     C *= 2) {
 		// Every step draws as a cross-validation seeded with seed would:
@@ -164,7 +170,7 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 		const fold_split split = split_folds(prob, nr_fold, e.call_random());
 		for (int f = (int)folds.size(); f < split.count(); f++) {
 			fold_training_set training(prob, split, f);
-			const size_t size = warm ? training_point_size(&training.prob, &param) : 0;
+			const size_t size = training_point_size(&training.prob, &param);
 			folds.push_back({std::move(training), std::vector<double>(size)});
 		}
 		parameter at_C = param;
@@ -172,7 +178,7 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 		const bool first = path.empty();
 		e.run_tasks(split.count(), [&](int f, task_context &task) {
 			fold_state &fold = folds[f];
-			double *point = warm ? fold.point.data() : nullptr;
+			double *point = fold.point.data();
 			const model_ptr m(train_with_solvers(&fold.training.prob, &at_C,
 			                                     library_solvers,
 			                                     e.for_fold(f, task.out), nullptr,
@@ -184,18 +190,16 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 		path.push_back({C, accuracy});
 		if (observe)
 			observe(C, target);
-		climbing = climbing || accuracy >= path.front().accuracy + rising;
+		moved = moved || std::fabs(accuracy - path.front().accuracy) >= moved_by;
 		if (accuracy > best) {
 			best = accuracy;
 			since_best = 0;
-		} else if (climbing) {
+		} else if (moved) {
 			since_best++;
 		}
 	}
 	return path;
 }
-
-int cost_search_warm_starts(int) { return 1; }
 
 double cost_search_start(const problem *prob, const parameter *param)
 {

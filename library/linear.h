@@ -131,40 +131,38 @@ size_t training_point_size(const struct problem *prob, const struct parameter *p
  * rules keep their meaning: types 1, 3 and 4 stop on an absolute dual
  * violation; types 0, 2, 5 and 6 on a gradient (or violation) relative to
  * its size at w = 0, not at start, so that a start near the optimum stops
- * where a cold run would. */
+ * where a cold run would.  start and end may be the same array. */
 struct model *train_from(const struct problem *prob, const struct parameter *param, unsigned seed,
                          int nr_thread, const double *start, double *end);
 
-/* A cross-validated search for C.  The instances are cut into nr_fold
- * folds once, as cross_validation_seeded (nr_thread 0) or
- * cross_validation_parallel (nr_thread >= 1) cut them with seed, and the
- * folds are cross-validated at C = start_C, 2 start_C, 4 start_C, ... up
- * to 1024, or until three steps in a row have not raised the best
- * accuracy; param's own C is not read.  At every C after the first, each
- * fold's solvers start from where they ended at the C before (see
- * train_from) if cost_search_warm_starts(param->solver_type), else cold.
- * A start_C of 0 or less asks for cost_search_start(prob, param).
- * Returns the number of values of C tried; *path receives them, a
- * malloc'ed array of two doubles per step (C, then the accuracy in
- * percent), which the caller frees; *best_C and *best_accuracy receive the
- * step of the highest accuracy, the smallest C among equals.  A problem of
- * fewer than two classes has nothing to search: 0 steps, a null path, and
- * NaN for both. */
+/* A cross-validated search for C.  Every step is a cross-validation of
+ * prob under param at one C, drawing as cross_validation_seeded
+ * (nr_thread 0) or cross_validation_parallel (nr_thread >= 1) with seed
+ * would: the same folds at every C, and the first step is that
+ * cross-validation at start_C.  The steps run at C = start_C, 2 start_C,
+ * 4 start_C, ... up to 1024, or until three steps in a row have not
+ * raised the best accuracy, counted once the accuracy has moved one point
+ * (percent) away from that of start_C; param's own C is not read.  At every C after the
+ * first, each fold's solvers start from where they ended at the C before
+ * (see train_from), for every solver type.  A start_C of 0 or less asks
+ * for cost_search_start(prob, param).  Returns the number of values of C
+ * tried; *path receives them, a malloc'ed array of two doubles per step
+ * (C, then the accuracy in percent), which the caller frees; *best_C and
+ * *best_accuracy receive the step of the highest accuracy, the smallest C
+ * among equals.  A problem of fewer than two classes has nothing to
+ * search: 0 steps, a null path, and NaN for both. */
 int cost_search(const struct problem *prob, const struct parameter *param, int nr_fold,
                 double start_C, unsigned seed, int nr_thread, double *best_C, double *best_accuracy,
                 double **path);
 
-/* The C the search starts from unless told: a power of two, at most 1024,
- * below which the predictions no longer change with C.  For the
- * L1-regularized types every model predicts one class there (w = 0 is
- * optimal at w = 0's gradient; the L1R_LR intercept aside); the
- * L2-regularized models keep w close to C times one fixed vector there,
- * whose predictions do not depend on C.  Class weights do not enter it. */
+/* The C the search starts from unless told: the largest power of two
+ * below which the predictions no longer change with C, kept within
+ * [2^-40, 1024].  Below it every model of the L1-regularized types is
+ * w = 0 (the L1R_LR intercept aside, taken at 0), which predicts one
+ * class; the L2-regularized models are w = C v for one fixed v (exactly
+ * for L1-loss SVC, to first order in C for the others), whose predictions
+ * do not depend on C.  Class weights do not enter it. */
 double cost_search_start(const struct problem *prob, const struct parameter *param);
-
-/* Whether the search starts each fold of solver_type from its solution at
- * the C before (1) or trains it cold at every C (0). */
-int cost_search_warm_starts(int solver_type);
 
 /* The classes of a problem in order of first appearance, as train orders
  * them: writes them to labels unless it is null, and returns their

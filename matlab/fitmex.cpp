@@ -1,10 +1,13 @@
 // The training module: fitmex(labels, instances, 'options', 'col') returns
-// a model structure, or with -v the cross-validation accuracy in percent.
+// a model structure, or with -v the cross-validation accuracy in percent,
+// or with -C the best C of a cross-validated search, its accuracy and the
+// path of the search.
 // It never raises a MATLAB error: a failure prints one message and
 // answers with an empty matrix.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@ const char usage_head[] =
 // The options of fitmex alone, after the training options.
 const char usage_tail[] =
 	"-b probability_estimates : with -v and more than one output, out-of-fold probability estimates instead of decision values, 0 or 1 (default 0; -s 0 and 6 only)\n"
+	"-C : search C by cross validation (with -v n; 5 folds without -v) over C = c, 2c, 4c, ... up to 1024, c from -c or else from the data; returns [best_C, best_accuracy, path]\n"
 	"col:\n"
 	"\tif 'col' is setted, training_instance_matrix is parsed in column format, otherwise is in row format\n";
 
@@ -48,8 +52,12 @@ void print_null(const char *) {}
 struct fit_options {
 	training_options training;
 	bool probability = false; // out-of-fold probability estimates
+	bool search = false;      // the cross-validated search for C
 	bool col = false;
 };
+
+// The folds of a search for C without -v.
+const int default_search_folds = 5;
 
 void print_message(const char *message) { mexPrintf("%s", message); }
 
@@ -64,15 +72,21 @@ bool parse_command_line(int nrhs, const mxArray *prhs[], fit_options &options)
 		options.col = text == "col";
 	}
 	if (nrhs >= 3) {
-		const host_options probability{"b",
-		                               [&options](const std::string &, const char *value) {
+		const host_options own{"b",
+		                       [&options](const std::string &option, const char *value) {
+					       if (option[1] == 'C')
+						       options.search = true;
+					       else
 						       options.probability = parse_int(value) != 0;
-						       return true;
-					       }};
+					       return true;
+				       },
+		                       "C"};
 		if (!read_text(prhs[2], text) ||
-		    !parse_training_options(text, options.training, print_message, &probability))
+		    !parse_training_options(text, options.training, print_message, &own))
 			return false;
 	}
+	if (options.search && options.training.nr_fold == 0)
+		options.training.nr_fold = default_search_folds;
 
 	set_print_string_function(options.training.quiet ? &print_null : nullptr);
 	return true;
@@ -191,6 +205,43 @@ void cross_validate_with_values(int nlhs, mxArray *plhs[], const problem &prob,
 		plhs[3] = order.release();
 }
 
+const char single_class_message[] =
+	"Error: the search for C needs instances of at least two classes\n";
+
+// The best C, its accuracy and the path (one row per C: C, accuracy), as
+// many as asked for, after a line for every C and one for the best; false
+// after a message when there is nothing to search.
+bool search_cost(int nlhs, mxArray *plhs[], const problem &prob, const parameter &param,
+                 const training_options &options)
+{
+	if (get_problem_labels(&prob, nullptr) < 2) {
+		mexPrintf("%s", single_class_message);
+		return false;
+	}
+	double best_C, best_accuracy, *path = nullptr;
+	const int steps =
+		cost_search(&prob, &param, options.nr_fold, options.C_given ? param.C : 0,
+	                    training_seed, options.nr_thread, &best_C, &best_accuracy, &path);
+	const std::unique_ptr<double, decltype(&free)> owner(path, &free);
+	array_ptr rows(mxCreateDoubleMatrix(steps, 2, mxREAL));
+	double *out = mxGetPr(rows.get());
+	for (int s = 0; s < steps; s++) {
+		mexPrintf("C = %g Cross Validation Accuracy = %g%%\n", path[2 * s],
+		          path[2 * s + 1]);
+		out[s] = path[2 * s];
+		out[s + steps] = path[2 * s + 1];
+	}
+	mexPrintf("Best C = %g Cross Validation Accuracy = %g%%\n", best_C, best_accuracy);
+	plhs[0] = scalar(best_C);
+	if (nlhs > 1)
+		plhs[1] = scalar(best_accuracy);
+	if (nlhs > 2)
+		plhs[2] = rows.release();
+	for (int i = 3; i < std::min(nlhs, most_outputs); i++)
+		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
+	return true;
+}
+
 void train_or_validate(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
 	if (nrhs < 2 || nrhs > 4) {
@@ -228,6 +279,11 @@ void train_or_validate(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[
 		return;
 	}
 
+	if (fit.search) {
+		if (!search_cost(nlhs, plhs, problem.prob, param, options))
+			fake_answer(nlhs, plhs);
+		return;
+	}
 	if (options.nr_fold > 0 && nlhs > 1) {
 		cross_validate_with_values(std::min(nlhs, most_outputs), plhs, problem.prob, param,
 		                           options, fit.probability);

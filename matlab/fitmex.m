@@ -4,6 +4,7 @@
 %   model = fitmex(training_label_vector, training_instance_matrix, 'options')
 %   model = fitmex(training_label_vector, training_instance_matrix, 'options', 'col')
 %   accuracy = fitmex(..., '-v n ...')
+%   [best_C, best_accuracy, path] = fitmex(..., '-C ...')
 %   [accuracy, predicted, values, labels] = fitmex(..., '-v n ...')
 %
 %   training_label_vector    real double column vector, one integer label
@@ -33,6 +34,8 @@
 %                without -n, the serial engine
 %     -b 1       with -v and three or more outputs: out-of-fold probability
 %                estimates in place of decision values (types 0 and 6)
+%     -C         search C by cross-validation (-v n folds, 5 without -v):
+%                see "The search for C" below
 %
 %   Engines.  Without -n every call runs the serial engine: one class, one
 %   fold after the other, every random visiting order drawn from one
@@ -74,4 +77,26 @@
 %   labels(1)) except with type 4; a class that the model of a fold never
 %   met (all its instances in that fold) gets NaN.
 %
+%   The search for C.  With -C the same folds are cross-validated at
+%   C = c, 2c, 4c, ... up to 1024, where c is -c's value or else derived
+%   from the data: the largest power of two below which the models no
+%   longer change their predictions with C (the L1-regularized types, 5
+%   and 6, predict one class there; the others keep w close to C times one
+%   fixed vector).  The search stops early once three values of C in a row
+%   have not raised the best accuracy, counted from the first C whose
+%   accuracy lies one point (percent) or more away from that of c.  It prints one line per C and
+%   the best at the end, and returns best_C, the C of the highest accuracy
+%   (the smallest of equals), best_accuracy, and path, one row [C accuracy]
+%   per C tried.  Every solver type warm-starts: at each C after the first,
+%   each fold's solver starts from that fold's own solution at the C
+%   before.  Types 0 and 2 start the trust-region method there, types 5
+%   and 6 their coordinate descent; types 1, 3 and 4 take the earlier dual
+%   variables, clipped into the bounds of the new C.  The stopping rule -e
+%   keeps its meaning: for types 0, 2, 5 and 6 it stays relative to the
+%   gradient at w = 0, not at the warm start.  Each step predicts as a
+%   cold -v at its C would, within the tolerance; the first step is that
+%   -v exactly.  With -n the folds run side by side and the results are
+%   the same for every thread count.  A problem of one class has nothing
+%   to search: a message and [].
+
 %   See also SCOREMEX.

@@ -18,6 +18,7 @@ bool apply_option(training_options &options, const std::string &option, const ch
 		return true;
 	case 'c':
 		options.C = strtod(value, nullptr);
+		options.C_given = true;
 		return true;
 	case 'e':
 		options.eps = strtod(value, nullptr);
@@ -119,11 +120,13 @@ bool parse_training_options(const std::vector<std::string> &tokens, training_opt
 			options.quiet = true;
 			return true;
 		}
-		if (extra && extra->names.find(option[1]) != std::string_view::npos)
+		if (extra && (extra->names.find(option[1]) != std::string_view::npos ||
+		              extra->flags.find(option[1]) != std::string_view::npos))
 			return extra->act(option, value);
 		return apply_option(options, option, value, print);
 	};
-	return walk_options(tokens, "q", act, end);
+	const std::string flags = "q" + std::string(extra ? extra->flags : "");
+	return walk_options(tokens, flags, act, end);
 }
 
 bool parse_training_options(const std::string &text, training_options &options,

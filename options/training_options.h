@@ -18,6 +18,7 @@
 struct training_options {
 	int solver_type = L2R_L2LOSS_SVC_DUAL;
 	double C = 1;
+	bool C_given = false;      // -c was given, not the default
 	std::optional<double> eps; // the solver type's default when not given
 	std::vector<int> weight_label;
 	std::vector<double> weight; // factor on C for the label at the same position
@@ -59,11 +60,12 @@ extern const char training_value_options[];
 using message_printer = std::function<void(const char *message)>;
 
 // Options that one host takes beside these, each named by one of the
-// letters of names and taking a value, which act handles as the act of
-// walk_options does.
+// letters of names and taking a value, or by one of flags and taking
+// none, which act handles as the act of walk_options does.
 struct host_options {
 	std::string_view names;
 	option_action act;
+	std::string_view flags = {};
 };
 
 // Reads the options at the start of tokens into options, and those of

@@ -179,6 +179,20 @@ TEST(CostSearch, StartIsWhereTheModelsStopChangingWithC)
 		EXPECT_NEAR(t.m->w[j], expected[j], 1e-12 * std::fabs(expected[j]) + 1e-15);
 }
 
+// Values whose products overflow leave 1 / inf = 0, and a problem without
+// features nothing that changes with C: the start stays a positive power
+// of two at most 1024 either way, so the doubling ends.
+TEST(CostSearch, StartStaysWithinItsRange)
+{
+	const owned_problem huge({{1e200, 1}, {-1e200, 2}, {1, 1e200}}, {1, -1, 1});
+	const owned_problem empty({{}, {}, {}}, {1, -1, 1});
+	const parameter param = make_param(L2R_L2LOSS_SVC);
+	EXPECT_EQ(cost_search_start(&huge.prob, &param), std::ldexp(1, -40));
+	EXPECT_EQ(cost_search_start(&empty.prob, &param), 1024);
+	const search_result r = run_search(huge.prob, param, 0, 0);
+	EXPECT_EQ(r.C.back(), 1024);
+}
+
 TEST(CostSearch, OneClassHasNothingToSearch)
 {
 	const owned_problem p({{1, 0}, {0, 1}, {1, 1}}, {7, 7, 7});

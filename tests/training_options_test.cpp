@@ -38,6 +38,7 @@ TEST(TrainingOptions, DefaultsAreThoseOfTheUsageText)
 	const training_options &o = r.options;
 	EXPECT_EQ(o.solver_type, L2R_L2LOSS_SVC_DUAL);
 	EXPECT_EQ(o.C, 1);
+	EXPECT_FALSE(o.C_given);
 	EXPECT_FALSE(o.eps.has_value());
 	EXPECT_EQ(o.bias, -1);
 	EXPECT_EQ(o.nr_fold, 0);
@@ -63,6 +64,7 @@ TEST(TrainingOptions, EveryOptionReachesTheParameters)
 	EXPECT_EQ(o.nr_fold, 5);
 	EXPECT_EQ(o.nr_thread, 6);
 	EXPECT_TRUE(o.quiet);
+	EXPECT_TRUE(o.C_given);
 	const parameter p = r.options.param();
 	EXPECT_EQ(p.solver_type, L2R_LR); // the last -s counts
 	EXPECT_EQ(p.C, 0.25);
@@ -146,6 +148,27 @@ TEST(TrainingOptions, OptionsEndAtTheFirstOtherToken)
 		EXPECT_EQ(r.end, c.end);
 		EXPECT_EQ(r.options.C, c.C) << c.end;
 	}
+}
+
+// A host's own options: those of names take the next token as their
+// value, its flags none, and both reach the host's act in order.
+TEST(TrainingOptions, HostOptionsAndFlagsReachTheHost)
+{
+	std::vector<std::string> seen;
+	const host_options own{"b",
+	                       [&seen](const std::string &option, const char *value) {
+				       seen.push_back(option + "=" + (value ? value : "(flag)"));
+				       return true;
+			       },
+	                       "C"};
+	training_options options;
+	size_t end = 0;
+	ASSERT_TRUE(parse_training_options(
+		{"-C", "-b", "1", "-c", "2", "-Cx", "data"}, options, [](const char *) {}, &end,
+		&own));
+	EXPECT_EQ(seen, std::vector<std::string>({"-C=(flag)", "-b=1", "-Cx=(flag)"}));
+	EXPECT_EQ(options.C, 2);
+	EXPECT_EQ(end, 6u);
 }
 
 } // namespace

@@ -38,6 +38,8 @@ for i = 1:rows(wrong_fits)
   refused(check_fitmex_answer(fit_args, wrong_fits{i, 1}, ''), wrong_fits{i, 2});
 end
 refused(check_fitmex_answer(fit_args, {75}, ''), 'an accuracy without -v');
+accepted(check_fitmex_answer({y, X, '-C'}, {0.25}, ''));
+refused(check_fitmex_answer({y, X, '-C -v 2'}, {0}, ''), 'a best C of 0');
 refused(check_fitmex_answer({y, X, '-v 2'}, {60}, ''), 'an accuracy of no whole count');
 refused(check_fitmex_answer({y, X, '-v 2'}, {NaN}, ''), 'a NaN accuracy for instances');
 refused(check_fitmex_answer({y, X, '-v 2'}, {125}, ''), 'an accuracy above 100%');

@@ -1,7 +1,7 @@
 % message = check_fitmex_answer(args, answer, text): what is wrong with
 % the answer of fitmex(args{:}), which printed text; empty when nothing
-% is.  The answer is [] after a message, a 1x1 accuracy after -v, or a
-% model that fits the training data.
+% is.  The answer is [] after a message, a 1x1 positive C after -C, a 1x1
+% accuracy after -v, or a model that fits the training data.
 function message = check_fitmex_answer(args, answer, text)
   message = '';
   if isempty(answer)
@@ -36,7 +36,15 @@ function message = check_accuracy(args, accuracy)
   [~, X] = training_data(args);
   l = columns(X);
   correct = accuracy * l / 100;
-  if numel(args) < 3 || !ischar(args{3}) || isempty(strfind(args{3}, '-v'))
+  options = '';
+  if numel(args) >= 3 && ischar(args{3})
+    options = args{3};
+  end
+  if !isempty(strfind(options, '-C'))
+    if !(accuracy > 0 && isfinite(accuracy))
+      message = sprintf('fitmex answered a best C of %g', accuracy);
+    end
+  elseif isempty(strfind(options, '-v'))
     message = sprintf('fitmex answered %g without -v in the options', accuracy);
   elseif !(l == 0 && isnan(accuracy)) && ...
          !(abs(correct - round(correct)) < 1e-6 && correct >= 0 && correct <= l)

@@ -29,6 +29,7 @@ function options = valid_fit_options(cross_validation)
   tokens = maybe(tokens, 0.4, '-B %s', {'-1', '0', '0.5', '1', '10'});
   tokens = maybe(tokens, 0.2, '-w%s', {'1 2', '2 0.5', '-1 10', '3 2', '7 4'});
   tokens = maybe(tokens, 0.2 * cross_validation, '-v %s', {'2', '3', '5'});
+  tokens = maybe(tokens, 0.1 * cross_validation, '%s', {'-C'});
   tokens = maybe(tokens, 0.7, '%s', {'-q'});
   options = join_text(tokens(random_order(numel(tokens))), ' ');
 end
