@@ -22,10 +22,10 @@ run_suite() { # build directory, extra CMake arguments
 run_suite build/release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	run_suite build/sanitize -DLINEAR_SANITIZE=ON
-# The tests of the parallel engine and of the data files on threads under
-# ThreadSanitizer.
+# The tests of the parallel engine, of the data files on threads and of the
+# search for C under ThreadSanitizer.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLINEAR_TSAN=ON
-cmake --build build/tsan -j "$JOBS" --target parallel_engine_test thread_pool_test sparse_text_test
+cmake --build build/tsan -j "$JOBS" --target parallel_engine_test thread_pool_test sparse_text_test cost_search_test
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$JOBS" -L parallel
 if [ -x tests/fuzz/run.sh ]; then
 	tests/fuzz/run.sh
