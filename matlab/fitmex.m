@@ -84,19 +84,22 @@
 %   and 6, predict one class there; the others keep w close to C times one
 %   fixed vector).  The search stops early once three values of C in a row
 %   have not raised the best accuracy, counted from the first C whose
-%   accuracy lies one point (percent) or more away from that of c.  It prints one line per C and
-%   the best at the end, and returns best_C, the C of the highest accuracy
-%   (the smallest of equals), best_accuracy, and path, one row [C accuracy]
-%   per C tried.  Every solver type warm-starts: at each C after the first,
-%   each fold's solver starts from that fold's own solution at the C
-%   before.  Types 0 and 2 start the trust-region method there, types 5
-%   and 6 their coordinate descent; types 1, 3 and 4 take the earlier dual
-%   variables, clipped into the bounds of the new C.  The stopping rule -e
-%   keeps its meaning: for types 0, 2, 5 and 6 it stays relative to the
-%   gradient at w = 0, not at the warm start.  Each step predicts as a
-%   cold -v at its C would, within the tolerance; the first step is that
-%   -v exactly.  With -n the folds run side by side and the results are
-%   the same for every thread count.  A problem of one class has nothing
-%   to search: a message and [].
+%   accuracy lies one point (percent) or more away from that of c.  It
+%   prints one line per C and the best at the end, and returns best_C, the
+%   C of the highest accuracy (the smallest of equals), best_accuracy, and
+%   path, one row [C accuracy] per C tried.  Every solver type
+%   warm-starts: at each C after the first, each fold's solver starts from
+%   that fold's own solution at the C before.  Types 0 and 2 start the
+%   trust-region method there, types 5 and 6 their coordinate descent;
+%   types 1, 3 and 4 take the earlier dual variables, clipped into the
+%   bounds of the new C.  The stopping rule -e keeps its meaning: for
+%   types 0, 2, 5 and 6 it stays relative to the gradient at w = 0, not at
+%   the warm start.  Each step predicts as a cold -v at its C would, within
+%   the tolerance; the first step is that -v exactly.  With -n the folds
+%   run side by side and the results are the same for every thread count.
+%   Memory: beside what one -v holds, every fold keeps its solution (the
+%   weights, or for types 1, 3 and 4 one dual variable per training
+%   instance and column).  A problem of one class has nothing to search: a
+%   message and [].
 
 %   See also SCOREMEX.
