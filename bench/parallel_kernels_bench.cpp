@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/thread_pool.h"
-#include "fashion_mnist_rows.h"
+#include "fashion_mnist_skip.h"
 #include "linear.h"
 #include "model_ptr.h"
 #include "solvers/instance_blocks.h"
@@ -30,15 +30,6 @@ const image_rows &images()
 {
 	static const image_rows rows(true);
 	return rows;
-}
-
-bool have_images(benchmark::State &state)
-{
-	if (images().prob.l > 0)
-		return true;
-	state.SkipWithError("Fashion-MNIST not found in /usr/share/datasets/fashion-mnist "
-	                    "(Debian's dataset-fashion-mnist)");
-	return false;
 }
 
 void per_nonzero(benchmark::State &state, long long nonzeros)
@@ -61,7 +52,7 @@ double minimum(const std::vector<double> &v) { return *std::min_element(v.begin(
 
 void BM_floor(benchmark::State &state)
 {
-	if (!have_images(state))
+	if (!have_images(state, images()))
 		return;
 	const problem &prob = images().prob;
 	thread_pool pool((int)state.range(0));
@@ -94,7 +85,7 @@ void BM_floor(benchmark::State &state)
 // The objective's product at w = 0, where every row counts.
 template <class objective> void BM_hv(benchmark::State &state)
 {
-	if (!have_images(state))
+	if (!have_images(state, images()))
 		return;
 	const problem &prob = images().prob;
 	thread_pool pool((int)state.range(0));

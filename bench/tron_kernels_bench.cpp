@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "fashion_mnist_rows.h"
+#include "fashion_mnist_skip.h"
 #include "linear.h"
 #include "solvers/dense_vector.h"
 #include "solvers/objective.h"
@@ -42,16 +42,6 @@ const image_rows &images()
 	return rows;
 }
 
-// Skips the benchmark with a message when the images are not installed.
-bool have_images(benchmark::State &state)
-{
-	if (images().prob.l > 0)
-		return true;
-	state.SkipWithError("Fashion-MNIST not found in /usr/share/datasets/fashion-mnist "
-	                    "(Debian's dataset-fashion-mnist)");
-	return false;
-}
-
 void count_nonzeros(benchmark::State &state)
 {
 	state.counters["per_nonzero"] = benchmark::Counter(
@@ -72,7 +62,7 @@ std::vector<double> direction(int n)
 // over the rows can do.
 void BM_hv_floor(benchmark::State &state)
 {
-	if (!have_images(state))
+	if (!have_images(state, images()))
 		return;
 	const problem &prob = images().prob;
 	const std::vector<double> v = direction(prob.n);
@@ -93,7 +83,7 @@ void BM_hv_floor(benchmark::State &state)
 // scaled rows, then the regularization.
 void BM_hv_two_pass(benchmark::State &state)
 {
-	if (!have_images(state))
+	if (!have_images(state, images()))
 		return;
 	const problem &prob = images().prob;
 	const std::vector<double> s = direction(prob.n);
@@ -119,7 +109,7 @@ void BM_hv_two_pass(benchmark::State &state)
 // The library's product of each objective at w = 0.
 template <class objective> void BM_hv_library(benchmark::State &state)
 {
-	if (!have_images(state))
+	if (!have_images(state, images()))
 		return;
 	const problem &prob = images().prob;
 	objective obj(&prob, 1.0, 1.0);
