@@ -14,7 +14,7 @@
 #include "mpi_part.h"
 #include "rank_order_sum.h"
 #include "solver_defaults.h"
-#include "train_across.h"
+#include "training/train_across.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "sparse_text.h"
-#include "sparse_text_reader.h"
+#include "files/sparse_text.h"
+#include "files/sparse_text_reader.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fashion_mnist_rows.h"
-#include "sparse_text.h"
+#include "files/sparse_text.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
-// Parameter checks, model accessors and the release functions.
+// Parameter checks, model and problem accessors and the release
+// functions.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "linear.h"
 
@@ -34,6 +37,17 @@ const char *check_parameter(const problem *, const parameter *param)
 int check_probability_model(const model *model_)
 {
 	return model_->param.solver_type == L2R_LR || model_->param.solver_type == L1R_LR;
+}
+
+int get_problem_labels(const problem *prob, int *labels)
+{
+	std::vector<int> found;
+	for (int i = 0; i < prob->l; i++)
+		if (std::find(found.begin(), found.end(), prob->y[i]) == found.end())
+			found.push_back(prob->y[i]);
+	if (labels)
+		std::copy(found.begin(), found.end(), labels);
+	return (int)found.size();
 }
 
 int get_nr_feature(const model *model_) { return model_->nr_feature; }

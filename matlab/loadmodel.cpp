@@ -5,11 +5,11 @@
 // error: a failure prints one message and answers with an empty matrix.
 #include <string>
 
+#include "files/model_file.h"
 #include "linear.h"
 #include "linear_model_matlab.h"
 #include "mex.h"
 #include "mex_args.h"
-#include "model_file.h"
 #include "model_ptr.h"
 
 namespace {

@@ -11,7 +11,7 @@ function make()
   modules = {'fitmex', 'scoremex', 'savemodel', 'loadmodel', 'readsparse', 'writesparse'};
   % Every module compiles all the sources of these folders but the
   % modules' own entries.
-  folders = {here, library, fullfile(library, 'engine'), fullfile(library, 'solvers'), options};
+  folders = [{here, library}, cellfun(@(f) fullfile(library, f), {'engine', 'files', 'solvers', 'training'}, 'UniformOutput', false), {options}];
   sources = {};
   for folder = folders
     listing = dir(fullfile(folder{1}, '*.cpp'));

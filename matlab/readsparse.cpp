@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string>
 
-#include "compressed_transpose.h"
 #include "engine/thread_pool.h"
+#include "files/compressed_transpose.h"
+#include "files/sparse_text.h"
 #include "mex.h"
 #include "mex_args.h"
 #include "problem_limits.h"
-#include "sparse_text.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 // asked for, with an empty matrix; success answers with true.
 #include <string>
 
+#include "files/model_file.h"
 #include "linear.h"
 #include "linear_model_matlab.h"
 #include "mex.h"
 #include "mex_args.h"
-#include "model_file.h"
 #include "model_ptr.h"
 #include "record_arrays.h"
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "compressed_transpose.h"
 #include "engine/thread_pool.h"
+#include "files/compressed_transpose.h"
+#include "files/sparse_text.h"
 #include "instance_matrix.h"
 #include "mex.h"
 #include "mex_args.h"
-#include "sparse_text.h"
 
 namespace {
 

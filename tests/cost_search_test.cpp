@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cost_search.h"
 #include "fixtures.h"
+#include "training/cost_search.h"
 
 namespace {
 

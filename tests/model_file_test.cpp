@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "comma_locale.h"
+#include "files/model_file.h"
 #include "fixtures.h"
-#include "model_file.h"
 #include "model_ptr.h"
 #include "temp_file.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/random_order.h"
 #include "fixtures.h"
-#include "random_order.h"
-#include "train_driver.h"
+#include "training/train_driver.h"
 
 namespace {
 

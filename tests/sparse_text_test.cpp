@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "comma_locale.h"
-#include "sparse_text.h"
-#include "sparse_text_reader.h"
-#include "sparse_text_writer.h"
+#include "files/sparse_text.h"
+#include "files/sparse_text_reader.h"
+#include "files/sparse_text_writer.h"
 #include "temp_file.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "files/model_file.h"
+#include "files/sparse_text.h"
 #include "fixtures.h"
 #include "linear.h"
-#include "model_file.h"
-#include "sparse_text.h"
 #include "temp_file.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "train_across.h"
+#include "training/train_across.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "fixtures.h"
 #include "serial_task.h"
-#include "train_driver.h"
+#include "training/train_driver.h"
 
 namespace {
 

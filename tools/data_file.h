@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "files/sparse_text.h"
 #include "linear.h"
-#include "sparse_text.h"
 
 // The bytes of one range: small enough to keep a range's arrays beside the
 // rows, large enough that opening the file again for each costs nothing.

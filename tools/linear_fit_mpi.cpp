@@ -14,13 +14,13 @@
 #include <string>
 
 #include "command_line.h"
+#include "files/model_file.h"
 #include "fit_mpi_options.h"
 #include "linear.h"
-#include "model_file.h"
 #include "model_ptr.h"
 #include "mpi_part.h"
 #include "rank_order_sum.h"
-#include "train_across.h"
+#include "training/train_across.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "command_line.h"
 #include "data_file.h"
+#include "files/model_file.h"
 #include "linear.h"
-#include "model_file.h"
 #include "model_ptr.h"
 #include "option_walk.h"
 

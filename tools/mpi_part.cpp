@@ -13,9 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "files/sparse_text.h"
 #include "fit_mpi_options.h"
 #include "problem_limits.h"
-#include "sparse_text.h"
 
 job::job()
 {

@@ -11,7 +11,7 @@
 
 #include "data_file.h"
 #include "linear.h"
-#include "train_across.h"
+#include "training/train_across.h"
 #include "training_options.h"
 
 // The processes of MPI_COMM_WORLD, and the one rule by which they stop

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/random_order.h"
 #include "engine/report.h"
-#include "random_order.h"
 
 // Steps, violations and curvatures below this are rounding noise, not
 // progress.

@@ -26,7 +26,10 @@ struct digest {
 		for (size_t i = 0; i < size; i++)
 			h = (h ^ p[i]) * 1099511628211ull;
 	}
-	template <class T> void add(const std::vector<T> &v) { add(v.data(), v.size() * sizeof(T)); }
+	template <class T> void add(const std::vector<T> &v)
+	{
+		add(v.data(), v.size() * sizeof(T));
+	}
 	void add(const std::string &s) { add(s.data(), s.size()); }
 };
 
@@ -111,8 +114,8 @@ void search_cases(cases &out, const std::string &name, const problem &prob, cons
 		digest d;
 		double best_C = 0, best_accuracy = 0, *path = nullptr;
 		const print_capture capture;
-		const int steps =
-			cost_search(&prob, &param, 5, 0, 1, threads, &best_C, &best_accuracy, &path);
+		const int steps = cost_search(&prob, &param, 5, 0, 1, threads, &best_C,
+		                              &best_accuracy, &path);
 		d.add(path, sizeof(double) * 2 * (size_t)steps);
 		d.add(&best_C, sizeof best_C);
 		d.add(&best_accuracy, sizeof best_accuracy);
@@ -140,11 +143,12 @@ int main(int argc, char **argv)
 		for (int type = L2R_LR; type <= L1R_LR; type++) {
 			const std::string name =
 				std::string(problem_names[p]) + " type " + std::to_string(type);
-			parameter param = make_param(type, 0.5, type == L2R_L2LOSS_SVC_DUAL ||
-			                                                type == L2R_L1LOSS_SVC_DUAL ||
-			                                                type == MCSVM_CS
-			                                        ? 0.1
-			                                        : 0.01);
+			parameter param = make_param(type, 0.5,
+			                             type == L2R_L2LOSS_SVC_DUAL ||
+			                                             type == L2R_L1LOSS_SVC_DUAL ||
+			                                             type == MCSVM_CS
+			                                     ? 0.1
+			                                     : 0.01);
 			int weight_label[] = {problems[p].y[0]};
 			double weight[] = {2.5};
 			train_cases(out, name, problems[p].prob, param);

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "files/sparse_text.h"
+#include "files/sparse_text_reader.h"
+#include "files/sparse_text_writer.h"
 #include "fuzz_support.h"
-#include "sparse_text.h"
-#include "sparse_text_reader.h"
-#include "sparse_text_writer.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "files/model_file.h"
 #include "linear.h"
-#include "model_file.h"
 #include "model_ptr.h"
 #include "model_shape.h"
 #include "temp_file.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "../fixtures.h"
+#include "files/model_file.h"
 #include "linear.h"
-#include "model_file.h"
 #include "model_shape.h"
 #include "solver_defaults.h"
 

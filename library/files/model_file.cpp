@@ -17,7 +17,7 @@
 // been read.  A file that is refused gets one message: what in it was
 // wrong, with the key or the weight's number; load_model prints only
 // the messages of an unknown solver type or key word.
-#include "model_file.h"
+#include "files/model_file.h"
 
 #include <locale.h>
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "engine/thread_pool.h"
-#include "sparse_text.h"
-#include "sparse_text_message.h"
-#include "sparse_text_reader.h"
-#include "sparse_text_writer.h"
+#include "files/sparse_text.h"
+#include "files/sparse_text_message.h"
+#include "files/sparse_text_reader.h"
+#include "files/sparse_text_writer.h"
 
 namespace {
 

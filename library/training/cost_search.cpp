@@ -3,18 +3,18 @@
 // fold's own solution at the C before, which saves most of the work of a
 // cold start; the folds stay the same over the whole grid, so the
 // accuracies differ by C alone.
-#include "cost_search.h"
+#include "training/cost_search.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
-#include "folds.h"
 #include "model_ptr.h"
 #include "record_arrays.h"
 #include "solvers/sparse_row.h"
-#include "train_driver.h"
+#include "training/folds.h"
+#include "training/train_driver.h"
 
 namespace {
 

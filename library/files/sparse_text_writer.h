@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "sparse_text.h"
+#include "files/sparse_text.h"
 
 constexpr size_t sparse_text_piece_entries = (size_t)1 << 16;
 

@@ -21,9 +21,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "sparse_text.h"
-#include "sparse_text_message.h"
-#include "sparse_text_reader.h"
+#include "files/sparse_text.h"
+#include "files/sparse_text_message.h"
+#include "files/sparse_text_reader.h"
 
 namespace {
 

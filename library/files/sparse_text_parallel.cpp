@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/thread_pool.h"
-#include "sparse_text.h"
-#include "sparse_text_message.h"
-#include "sparse_text_reader.h"
+#include "files/sparse_text.h"
+#include "files/sparse_text_message.h"
+#include "files/sparse_text_reader.h"
 
 namespace {
 

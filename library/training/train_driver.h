@@ -9,7 +9,7 @@
 #include "engine/engine.h"
 #include "linear.h"
 #include "solvers/solvers.h"
-#include "train_across.h"
+#include "training/train_across.h"
 
 // Where a training call starts and where it ends, each a training point
 // (see training_point_size) or null: without a start every solver starts

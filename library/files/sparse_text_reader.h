@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sparse_text.h"
+#include "files/sparse_text.h"
 
 constexpr size_t sparse_text_chunk = (size_t)1 << 20;
 

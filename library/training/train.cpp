@@ -14,8 +14,8 @@
 #include "model_shape.h"
 #include "record_arrays.h"
 #include "solvers/solvers.h"
-#include "train_across.h"
-#include "train_driver.h"
+#include "training/train_across.h"
+#include "training/train_driver.h"
 
 namespace {
 
@@ -347,17 +347,6 @@ model *train_parallel(const problem *prob, const parameter *param, unsigned seed
 	thread_pool pool(nr_thread);
 	report out(vordane_print_string);
 	return train_with_solvers(prob, param, library_solvers, engine::parallel(pool, seed, out));
-}
-
-model *train_across(const problem *part, const parameter *param, const process_group &group)
-{
-	if (param->solver_type != L2R_LR && param->solver_type != L2R_L2LOSS_SVC)
-		return nullptr;
-	// The trust-region types draw no random numbers.
-	random_source random(1);
-	report out(vordane_print_string);
-	return train_with_solvers(part, param, library_solvers, engine::serial(random, out),
-	                          &group);
 }
 
 size_t training_point_size(const problem *prob, const parameter *param)

@@ -1,4 +1,4 @@
-#include "sparse_text_message.h"
+#include "files/sparse_text_message.h"
 
 #include <cstring>
 

@@ -7,40 +7,13 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "folds.h"
 #include "linear.h"
 #include "model_ptr.h"
 #include "model_shape.h"
-#include "random_order.h"
-#include "train_driver.h"
+#include "training/folds.h"
+#include "training/train_driver.h"
 
 namespace {
-
-// The instance numbers in a random order, l draws.
-std::vector<int> shuffled_instances(int l, random_source &random)
-{
-	std::vector<int> perm(l);
-	for (int i = 0; i < l; i++)
-		perm[i] = i;
-	shuffle_prefix(perm, l, random);
-	return perm;
-}
-
-// Fold f covers positions start[f] to start[f + 1] - 1 of the permutation;
-// the product is taken in 64 bits so that large problems cannot overflow it.
-std::vector<int> fold_starts(int l, int nr_fold)
-{
-	std::vector<int> start(nr_fold + 1);
-	for (int f = 0; f <= nr_fold; f++)
-		start[f] = (int)((int64_t)f * l / nr_fold);
-	return start;
-}
-
-// A fold count above the number of instances is leave-one-out: the folds
-// of one instance each are those that the count's integer division would
-// give, without the empty folds, whose models would predict nothing.  At
-// least one fold keeps the division defined for any count.
-int fold_count(int l, int nr_fold) { return std::max(1, std::min(nr_fold, l)); }
 
 // What is done with each held-out instance i: predicted by the model of
 // its fold.
@@ -71,10 +44,8 @@ held_out_action labels_into(const problem &prob, int *target)
 // The classes of the whole problem in order of first appearance.
 std::vector<int> first_appearance(const problem &prob)
 {
-	std::vector<int> labels;
-	for (int i = 0; i < prob.l; i++)
-		if (std::find(labels.begin(), labels.end(), prob.y[i]) == labels.end())
-			labels.push_back(prob.y[i]);
+	std::vector<int> labels(get_problem_labels(&prob, nullptr));
+	get_problem_labels(&prob, labels.data());
 	return labels;
 }
 
@@ -130,27 +101,6 @@ private:
 
 } // namespace
 
-fold_split split_folds(const problem &prob, int nr_fold, random_source &random)
-{
-	fold_split split;
-	split.perm = shuffled_instances(prob.l, random);
-	split.start = fold_starts(prob.l, fold_count(prob.l, nr_fold));
-	return split;
-}
-
-fold_training_set::fold_training_set(const problem &whole, const fold_split &split, int f)
-{
-	const int begin = split.start[f], end = split.start[f + 1];
-	y.reserve(whole.l - (end - begin));
-	x.reserve(whole.l - (end - begin));
-	for (int j = 0; j < whole.l; j++)
-		if (j < begin || j >= end) {
-			y.push_back(whole.y[split.perm[j]]);
-			x.push_back(whole.x[split.perm[j]]);
-		}
-	prob = {(int)y.size(), whole.n, y.data(), x.data(), whole.bias};
-}
-
 void cross_validation(const problem *prob, const parameter *param, int nr_fold, int *target)
 {
 	random_source random = random_source::process_rand();
@@ -175,14 +125,6 @@ void cross_validation_parallel(const problem *prob, const parameter *param, int 
 	report out(vordane_print_string);
 	cross_validate(*prob, *param, nr_fold, engine::parallel(pool, seed, out),
 	               labels_into(*prob, target));
-}
-
-int get_problem_labels(const problem *prob, int *labels)
-{
-	const std::vector<int> found = first_appearance(*prob);
-	if (labels)
-		std::copy(found.begin(), found.end(), labels);
-	return (int)found.size();
 }
 
 void cross_validation_values(const problem *prob, const parameter *param, int nr_fold,

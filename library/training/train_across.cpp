@@ -1,0 +1,18 @@
+// Training on instances spread over processes: the serial engine, one
+// against the rest over the labels of the whole data, every sum through
+// the group's hook.
+#include "training/train_across.h"
+
+#include "engine/engine.h"
+#include "training/train_driver.h"
+
+model *train_across(const problem *part, const parameter *param, const process_group &group)
+{
+	if (param->solver_type != L2R_LR && param->solver_type != L2R_L2LOSS_SVC)
+		return nullptr;
+	// The trust-region types draw no random numbers.
+	random_source random(1);
+	report out(vordane_print_string);
+	return train_with_solvers(part, param, library_solvers, engine::serial(random, out),
+	                          &group);
+}
