@@ -5,7 +5,6 @@
 // It never raises a MATLAB error: a failure prints one message and
 // answers with an empty matrix.
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -33,17 +32,12 @@ const char usage_tail[] =
 	"col:\n"
 	"\tif 'col' is setted, training_instance_matrix is parsed in column format, otherwise is in row format\n";
 
-void exit_with_help() { mexPrintf("%s%s%s", usage_head, training_options_usage, usage_tail); }
-
 // The outputs a call fills: the model or accuracy, and with -v the
 // out-of-fold labels, values and the class order.
 const int most_outputs = 4;
 
-void fake_answer(int nlhs, mxArray *plhs[])
-{
-	for (int i = 0; i < std::clamp(nlhs, 1, most_outputs); i++)
-		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
-}
+const module_entry entry{std::string(usage_head) + training_options_usage + usage_tail, 1,
+                         most_outputs};
 
 void print_null(const char *) {}
 
@@ -59,18 +53,14 @@ struct fit_options {
 // The folds of a search for C without -v.
 const int default_search_folds = 5;
 
-void print_message(const char *message) { mexPrintf("%s", message); }
-
-// Reads the options and the layout flag; false, after any message, when
-// the usage must follow.
-bool parse_command_line(int nrhs, const mxArray *prhs[], fit_options &options)
+// Reads the options and the layout flag; refuses them, after any message
+// of the options, with the usage.
+fit_options parse_command_line(int nrhs, const mxArray *prhs[])
 {
+	fit_options options;
 	std::string text;
-	if (nrhs == 4) {
-		if (!read_text(prhs[3], text))
-			return false;
-		options.col = text == "col";
-	}
+	if (nrhs == 4)
+		options.col = read_layout_flag(prhs[3]);
 	if (nrhs >= 3) {
 		const host_options own{"b",
 		                       [&options](const std::string &option, const char *value) {
@@ -81,19 +71,18 @@ bool parse_command_line(int nrhs, const mxArray *prhs[], fit_options &options)
 					       return true;
 				       },
 		                       "C"};
+		std::string messages;
+		const auto collect = [&messages](const char *message) { messages += message; };
 		if (!read_text(prhs[2], text) ||
-		    !parse_training_options(text, options.training, print_message, &own))
-			return false;
+		    !parse_training_options(text, options.training, collect, &own))
+			throw refusal::usage(messages);
 	}
 	if (options.search && options.training.nr_fold == 0)
 		options.training.nr_fold = default_search_folds;
 
 	set_print_string_function(options.training.quiet ? &print_null : nullptr);
-	return true;
+	return options;
 }
-
-const char bad_label_message[] =
-	"Error: labels must be finite and within the 32-bit integer range\n";
 
 // The training problem and the storage it points into: one row of nodes
 // per instance, bias node included, all in one block.
@@ -104,35 +93,15 @@ struct training_problem {
 };
 
 // Fills problem from the labels and the (checked, sparse) instance matrix;
-// false after a message when they cannot be read.
-bool read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
+// refuses them when they cannot be read.
+void read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
                          const training_options &options, bool col, training_problem &problem)
 {
 	const instance_matrix matrix(instance_mat, col);
 	const mwSize l = matrix.instances();
 	const mwSize d = matrix.features();
-	if (const char *error = label_mismatch(label_vec, l, label_columns::any)) {
-		mexPrintf("%s", error);
-		return false;
-	}
-	if (!within_index_limits(d, l)) {
-		mexPrintf("%s", index_limits_message);
-		return false;
-	}
-	// Labels are truncated toward zero into 32-bit integers; a value that
-	// has no such integer (NaN, infinite, out of range) cannot be a label.
-	const double *labels = mxGetPr(label_vec);
-	problem.y.resize(l);
-	for (mwIndex i = 0; i < l; i++)
-		if (!to_integer(labels[i], INT_MIN, INT_MAX, problem.y[i])) {
-			mexPrintf("%s", bad_label_message);
-			return false;
-		}
-	// The solvers cannot converge on values that are not numbers.
-	if (!matrix.finite()) {
-		mexPrintf("%s", non_finite_message);
-		return false;
-	}
+	problem.y = check_labelled_instances(label_vec, matrix,
+	                                     {label_columns::any, true, label_values::truncated});
 
 	std::optional<thread_pool> pool;
 	if (options.nr_thread > 0)
@@ -140,7 +109,27 @@ bool read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
 	matrix.read_rows((int)d, options.bias, problem.rows, pool ? &*pool : nullptr);
 	const int n = options.bias >= 0 ? (int)d + 1 : (int)d;
 	problem.prob = {(int)l, n, problem.y.data(), problem.rows.x.data(), options.bias};
-	return true;
+}
+
+// Reads the problem, and returns the parameters of the options; refuses
+// them with the message of a problem that cannot be read, then that of
+// the parameters, which are checked even when the problem could not be
+// read.
+parameter read_problem(const mxArray *labels, const mxArray *instances, fit_options &fit,
+                       training_problem &problem)
+{
+	std::string messages;
+	try {
+		read_problem_sparse(labels, instances, fit.training, fit.col, problem);
+	} catch (const refusal &unread) {
+		messages = unread.what();
+	}
+	const parameter param = fit.training.param();
+	if (const char *error = check_parameter(&problem.prob, &param))
+		messages += std::string("Error: ") + error + "\n";
+	if (!messages.empty())
+		throw refusal(messages);
+	return param;
 }
 
 // Prints and returns the percentage of instances whose out-of-fold label
@@ -152,20 +141,13 @@ double accuracy_of(const problem &prob, const std::vector<int> &target)
 	return accuracy;
 }
 
-mxArray *scalar(double value)
-{
-	mxArray *array = mxCreateDoubleMatrix(1, 1, mxREAL);
-	*mxGetPr(array) = value;
-	return array;
-}
-
 // The accuracy alone, as cross-validation always answered.
 void cross_validate(mxArray *plhs[], const problem &prob, const parameter &param,
                     const training_options &options)
 {
 	std::vector<int> target(prob.l);
 	cross_validate_with_engine(prob, param, options, target.data());
-	plhs[0] = scalar(accuracy_of(prob, target));
+	plhs[0] = double_scalar(accuracy_of(prob, target));
 }
 
 // The accuracy, and for every instance its out-of-fold label and values,
@@ -197,7 +179,7 @@ void cross_validate_with_values(int nlhs, mxArray *plhs[], const problem &prob,
 	array_ptr order(mxCreateDoubleMatrix(nr_class, 1, mxREAL));
 	std::copy(labels.begin(), labels.end(), mxGetPr(order.get()));
 
-	plhs[0] = scalar(accuracy_of(prob, target));
+	plhs[0] = double_scalar(accuracy_of(prob, target));
 	plhs[1] = predicted.release();
 	if (nlhs > 2)
 		plhs[2] = by_class.release();
@@ -209,15 +191,13 @@ const char single_class_message[] =
 	"Error: the search for C needs instances of at least two classes\n";
 
 // The best C, its accuracy and the path (one row per C: C, accuracy), as
-// many as asked for, after a line for every C and one for the best; false
-// after a message when there is nothing to search.
-bool search_cost(int nlhs, mxArray *plhs[], const problem &prob, const parameter &param,
+// many as asked for, after a line for every C and one for the best;
+// refused when there is nothing to search.
+void search_cost(int nlhs, mxArray *plhs[], const problem &prob, const parameter &param,
                  const training_options &options)
 {
-	if (get_problem_labels(&prob, nullptr) < 2) {
-		mexPrintf("%s", single_class_message);
-		return false;
-	}
+	if (get_problem_labels(&prob, nullptr) < 2)
+		throw refusal(single_class_message);
 	double best_C, best_accuracy, *path = nullptr;
 	const int steps =
 		cost_search(&prob, &param, options.nr_fold, options.C_given ? param.C : 0,
@@ -232,78 +212,45 @@ bool search_cost(int nlhs, mxArray *plhs[], const problem &prob, const parameter
 		out[s + steps] = path[2 * s + 1];
 	}
 	mexPrintf("Best C = %g Cross Validation Accuracy = %g%%\n", best_C, best_accuracy);
-	plhs[0] = scalar(best_C);
+	plhs[0] = double_scalar(best_C);
 	if (nlhs > 1)
-		plhs[1] = scalar(best_accuracy);
+		plhs[1] = double_scalar(best_accuracy);
 	if (nlhs > 2)
 		plhs[2] = rows.release();
-	for (int i = 3; i < std::min(nlhs, most_outputs); i++)
-		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
-	return true;
+	answer_empty(plhs, 3, std::min(nlhs, most_outputs));
 }
 
-void train_or_validate(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+// The model, as its structure.
+void train(mxArray *plhs[], const problem &prob, const parameter &param,
+           const training_options &options)
 {
-	if (nrhs < 2 || nrhs > 4) {
-		exit_with_help();
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	if (const char *error = check_double_inputs(prhs[0], prhs[1])) {
-		mexPrintf("%s", error);
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	fit_options fit;
-	if (!parse_command_line(nrhs, prhs, fit)) {
-		exit_with_help();
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	if (!mxIsSparse(prhs[1])) {
-		mexPrintf("Training_instance_matrix must be sparse\n");
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	training_problem problem;
-	training_options &options = fit.training;
-	const bool read = read_problem_sparse(prhs[0], prhs[1], options, fit.col, problem);
-	const parameter param = options.param();
-	// The parameters are checked, and their message printed, even when the
-	// problem could not be read.
-	const char *error = check_parameter(&problem.prob, &param);
-	if (!read || error) {
-		if (error)
-			mexPrintf("Error: %s\n", error);
-		fake_answer(nlhs, plhs);
-		return;
-	}
-
-	if (fit.search) {
-		if (!search_cost(nlhs, plhs, problem.prob, param, options))
-			fake_answer(nlhs, plhs);
-		return;
-	}
-	if (options.nr_fold > 0 && nlhs > 1) {
-		cross_validate_with_values(std::min(nlhs, most_outputs), plhs, problem.prob, param,
-		                           options, fit.probability);
-		return;
-	}
-	if (options.nr_fold > 0) {
-		cross_validate(plhs, problem.prob, param, options);
-		return;
-	}
-	const model_ptr model_(train_with_engine(problem.prob, param, options));
-	if (!write_model_structure(plhs, model_.get()))
-		fake_answer(nlhs, plhs);
+	const model_ptr model_(train_with_engine(prob, param, options));
+	write_model_structure(plhs, model_.get());
 }
 
 } // namespace
 
-extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
-
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-	without_exceptions([&] { train_or_validate(nlhs, plhs, nrhs, prhs); },
-	                   [&] { fake_answer(nlhs, plhs); });
+	run_entry(entry, nlhs, plhs, [&] {
+		if (nrhs < 2 || nrhs > 4)
+			throw refusal::usage();
+		check_double_inputs(prhs[0], prhs[1]);
+		fit_options fit = parse_command_line(nrhs, prhs);
+		if (!mxIsSparse(prhs[1]))
+			throw refusal("Training_instance_matrix must be sparse\n");
+		training_problem problem;
+		const parameter param = read_problem(prhs[0], prhs[1], fit, problem);
+
+		const training_options &options = fit.training;
+		if (fit.search)
+			search_cost(nlhs, plhs, problem.prob, param, options);
+		else if (options.nr_fold > 0 && nlhs > 1)
+			cross_validate_with_values(std::min(nlhs, most_outputs), plhs, problem.prob,
+			                           param, options, fit.probability);
+		else if (options.nr_fold > 0)
+			cross_validate(plhs, problem.prob, param, options);
+		else
+			train(plhs, problem.prob, param, options);
+	});
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include "mex_args.h"
 #include "model_shape.h"
@@ -24,13 +25,6 @@ struct model_field {
 	// before this one; returns why the value does not fit, or null.
 	const char *(*read)(const mxArray *array, model &m);
 };
-
-mxArray *double_scalar(double value)
-{
-	mxArray *array = mxCreateDoubleMatrix(1, 1, mxREAL);
-	*mxGetPr(array) = value;
-	return array;
-}
 
 double first_value(const mxArray *array) { return *mxGetPr(array); }
 
@@ -187,20 +181,18 @@ const char *matlab_matrix_to_model(model *model_, const mxArray *matlab_struct)
 	return nullptr;
 }
 
-bool write_model_structure(mxArray *plhs[], const model *model_)
+void write_model_structure(mxArray *plhs[], const model *model_)
 {
-	if (const char *message = model_to_matlab_structure(plhs, model_)) {
-		mexPrintf("Error: can't convert quelmar model to matrix structure: %s\n", message);
-		return false;
-	}
-	return true;
+	if (const char *message = model_to_matlab_structure(plhs, model_))
+		throw refusal(
+			std::string("Error: can't convert quelmar model to matrix structure: ") +
+			message + "\n");
 }
 
-bool read_model_structure(model *model_, const mxArray *matlab_struct)
+model_ptr read_model_structure(const mxArray *matlab_struct)
 {
-	if (const char *message = matlab_matrix_to_model(model_, matlab_struct)) {
-		mexPrintf("Error: can't read model: %s\n", message);
-		return false;
-	}
-	return true;
+	model_ptr model_(new_empty_model());
+	if (const char *message = matlab_matrix_to_model(model_.get(), matlab_struct))
+		throw refusal(std::string("Error: can't read model: ") + message + "\n");
+	return model_;
 }

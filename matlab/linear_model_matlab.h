@@ -6,6 +6,7 @@
 
 #include "linear.h"
 #include "mex.h"
+#include "model_ptr.h"
 
 // Stores the structure of model_ as plhs[0]; returns a message or null.
 const char *model_to_matlab_structure(mxArray *plhs[], const model *model_);
@@ -17,9 +18,10 @@ const char *model_to_matlab_structure(mxArray *plhs[], const model *model_);
 // then still be released with free_and_destroy_model.
 const char *matlab_matrix_to_model(model *model_, const mxArray *matlab_struct);
 
-// The two conversions for the entries: on failure each prints one message
-// with the conversion's own and returns false.
-bool write_model_structure(mxArray *plhs[], const model *model_);
-bool read_model_structure(model *model_, const mxArray *matlab_struct);
+// The two conversions for the entries, which refuse the call (refusal)
+// with the conversion's message when it fails: the structure of model_
+// as plhs[0], and the model of the structure.
+void write_model_structure(mxArray *plhs[], const model *model_);
+model_ptr read_model_structure(const mxArray *matlab_struct);
 
 #endif

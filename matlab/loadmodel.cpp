@@ -3,6 +3,7 @@
 // fitmex makes and scoremex takes.  The file is read by the library's
 // reader, with its rules and its messages.  It never raises a MATLAB
 // error: a failure prints one message and answers with an empty matrix.
+#include <climits>
 #include <string>
 
 #include "files/model_file.h"
@@ -12,42 +13,20 @@
 #include "mex_args.h"
 #include "model_ptr.h"
 
-namespace {
-
-const char usage_text[] = "Usage: model = loadmodel(filename);\n";
-
 // Octave's output table has room for the first output even when none is
 // asked for.
-void fake_answer(int nlhs, mxArray *plhs[])
-{
-	for (int i = 0; i < (nlhs < 1 ? 1 : nlhs); i++)
-		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
-}
-
-void load(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
-{
-	std::string file_name;
-	if (nrhs != 1 || nlhs > 1 || !read_file_name(prhs[0], file_name)) {
-		mexPrintf("%s", usage_text);
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	model_file_fault fault;
-	const model_ptr model_ = read_model_file(file_name.c_str(), fault);
-	if (!model_) {
-		mexPrintf("%s", fault.message.c_str());
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	if (!write_model_structure(plhs, model_.get()))
-		fake_answer(nlhs, plhs);
-}
-
-} // namespace
-
-extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
+const module_entry entry{"Usage: model = loadmodel(filename);\n", 1, INT_MAX};
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-	without_exceptions([&] { load(nlhs, plhs, nrhs, prhs); }, [&] { fake_answer(nlhs, plhs); });
+	run_entry(entry, nlhs, plhs, [&] {
+		const std::string file_name = read_file_call(nlhs, nrhs, prhs, 1);
+
+		model_file_fault fault;
+		const model_ptr model_ = read_model_file(file_name.c_str(), fault);
+		if (!model_)
+			throw refusal(fault.message);
+
+		write_model_structure(plhs, model_.get());
+	});
 }

@@ -32,27 +32,20 @@ const char feature_count_message[] =
 
 // The host's output table has room only for the outputs the caller asked
 // for, and always for the first.
-int output_count(int nlhs) { return nlhs < 1 ? 1 : nlhs > 2 ? 2 : nlhs; }
-
-void fake_answer(int nlhs, mxArray *plhs[])
-{
-	for (int i = 0; i < output_count(nlhs); i++)
-		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
-}
+const module_entry entry{usage_text, 1, 2};
 
 // A feature count is a real double scalar holding a whole number of
 // features that the library's 32-bit indices can number.
-bool read_feature_count(const mxArray *argument, int &count)
+int read_feature_count(const mxArray *argument)
 {
 	if (!mxIsDouble(argument) || mxIsComplex(argument) || mxIsSparse(argument) ||
 	    mxGetNumberOfElements(argument) != 1)
-		return false;
+		throw refusal(feature_count_message);
 	const double value = *mxGetPr(argument);
 	if (!(value >= 0 && value < INT32_MAX && value == std::trunc(value)) ||
 	    !features_fit((size_t)value))
-		return false;
-	count = (int)value;
-	return true;
+		throw refusal(feature_count_message);
+	return (int)value;
 }
 
 // What the arguments ask for.
@@ -63,23 +56,18 @@ struct read_request {
 	int threads = 1;
 };
 
-// false, after printing the usage or why the count or the options are
-// refused, when the arguments are not one of the forms.
-bool parse_arguments(int nrhs, const mxArray *prhs[], read_request &request)
+// Refuses, with the usage or why the count or the options are refused,
+// arguments that are not one of the forms.
+read_request parse_arguments(int nrhs, const mxArray *prhs[])
 {
-	if (nrhs < 1 || nrhs > 4 || !read_text(prhs[0], request.file_name)) {
-		mexPrintf("%s", usage_text);
-		return false;
-	}
+	read_request request;
+	if (nrhs < 1 || nrhs > 4 || !read_text(prhs[0], request.file_name))
+		throw refusal::usage();
 	int next = 1;
-	if (next < nrhs && !mxIsChar(prhs[next])) {
-		if (!read_feature_count(prhs[next], request.nr_feature)) {
-			mexPrintf("%s", feature_count_message);
-			return false;
-		}
-		next++;
-	}
-	return read_layout_and_threads(nrhs, prhs, next, usage_text, request.col, request.threads);
+	if (next < nrhs && !mxIsChar(prhs[next]))
+		request.nr_feature = read_feature_count(prhs[next++]);
+	read_layout_and_threads(nrhs, prhs, next, request.col, request.threads);
+	return request;
 }
 
 // The arrays of a read file, released when it goes.
@@ -127,39 +115,29 @@ mxArray *instances_by_row(const sparse_text &text, int features, thread_pool &po
 	return matrix;
 }
 
-void read_or_fail(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
-{
-	read_request request;
-	if (!parse_arguments(nrhs, prhs, request)) {
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	sparse_text text;
-	char message[SPARSE_TEXT_MESSAGE_SIZE];
-	if (read_sparse_text_parallel(request.file_name.c_str(), request.nr_feature,
-	                              request.threads, &text, message, sizeof message) != 0) {
-		mexPrintf("Error: %s\n", message);
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	const text_owner owner(text);
-	// Started before any array is made, as it may fail.
-	thread_pool pool(nlhs > 1 && !request.col
-	                         ? transpose_threads(text.row_start[text.l], request.threads)
-	                         : 1);
-	const int features = request.nr_feature >= 0 ? request.nr_feature : text.max_index;
-	plhs[0] = label_vector(text);
-	if (nlhs > 1)
-		plhs[1] = request.col ? instances_by_column(text, features)
-		                      : instances_by_row(text, features, pool);
-}
-
 } // namespace
-
-extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-	without_exceptions([&] { read_or_fail(nlhs, plhs, nrhs, prhs); },
-	                   [&] { fake_answer(nlhs, plhs); });
+	run_entry(entry, nlhs, plhs, [&] {
+		const read_request request = parse_arguments(nrhs, prhs);
+
+		sparse_text text;
+		char message[SPARSE_TEXT_MESSAGE_SIZE];
+		if (read_sparse_text_parallel(request.file_name.c_str(), request.nr_feature,
+		                              request.threads, &text, message, sizeof message) != 0)
+			throw refusal(std::string("Error: ") + message + "\n");
+		const text_owner owner(text);
+
+		// Started before any array is made, as it may fail.
+		thread_pool pool(
+			nlhs > 1 && !request.col
+				? transpose_threads(text.row_start[text.l], request.threads)
+				: 1);
+		const int features = request.nr_feature >= 0 ? request.nr_feature : text.max_index;
+		plhs[0] = label_vector(text);
+		if (nlhs > 1)
+			plhs[1] = request.col ? instances_by_column(text, features)
+			                      : instances_by_row(text, features, pool);
+	});
 }

@@ -17,8 +17,6 @@
 #include "model_ptr.h"
 #include "model_shape.h"
 #include "option_walk.h"
-#include "problem_limits.h"
-#include "record_arrays.h"
 
 namespace {
 
@@ -31,17 +29,9 @@ const char usage_text[] =
 	"col:\n"
 	"\tif 'col' is setted testing_instance_matrix is parsed in column format, otherwise is in row format";
 
-void exit_with_help() { mexPrintf("%s", usage_text); }
-
 // Octave's output table has room only for the outputs the caller asked
 // for, and always for the first.
-int output_count(int nlhs) { return nlhs < 1 ? 1 : nlhs > 3 ? 3 : nlhs; }
-
-void fake_answer(int nlhs, mxArray *plhs[])
-{
-	for (int i = 0; i < output_count(nlhs); i++)
-		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
-}
+const module_entry entry{usage_text, 1, 3};
 
 // What the options ask for.
 struct prediction_options {
@@ -49,10 +39,11 @@ struct prediction_options {
 	int nr_thread = 0; // 0: on the calling thread alone
 };
 
-// Reads the -b and -n options; false when the options are unusable, after
-// printing why.
-bool parse_options(const mxArray *options_array, prediction_options &options)
+// Reads the -b and -n options; refuses, with why and the usage, options
+// that are unusable.
+prediction_options parse_options(const mxArray *options_array)
 {
+	prediction_options options;
 	std::string text;
 	const auto act = [&options](const std::string &option, const char *value) {
 		if (option[1] == 'b') {
@@ -62,17 +53,13 @@ bool parse_options(const mxArray *options_array, prediction_options &options)
 		if (option[1] == 'n') {
 			if (parse_thread_count(value, options.nr_thread))
 				return true;
-			mexPrintf("%s", thread_count_message);
-			return false;
+			throw refusal::usage(thread_count_message);
 		}
-		mexPrintf("unknown option\n");
-		return false;
+		throw refusal::usage("unknown option\n");
 	};
-	if (!read_text(options_array, text) || !walk_options(text, "", act)) {
-		exit_with_help();
-		return false;
-	}
-	return true;
+	if (!read_text(options_array, text) || !walk_options(text, "", act))
+		throw refusal::usage();
+	return options;
 }
 
 // Where the predictions go: the label of every instance and, when asked
@@ -149,23 +136,9 @@ void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *m
 	const mxArray *labels = prhs[0];
 	const instance_matrix matrix(prhs[1], col);
 	const mwSize l = matrix.instances();
-	if (const char *error = label_mismatch(labels, l, label_columns::one)) {
-		mexPrintf("%s", error);
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	if (!instances_fit(l)) {
-		mexPrintf("%s", index_limits_message);
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	// A prediction from a value that is not a number would be no
-	// prediction at all, though it would be counted as one.
-	if (!matrix.finite()) {
-		mexPrintf("%s", non_finite_message);
-		fake_answer(nlhs, plhs);
-		return;
-	}
+	// The model numbers the features that count; any others are dropped.
+	check_labelled_instances(labels, matrix,
+	                         {label_columns::one, false, label_values::compared});
 
 	const int nr_class = get_nr_class(model_);
 	const int values_per_instance =
@@ -185,70 +158,33 @@ void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *m
 	const double accuracy = (double)correct / (double)l * 100;
 	mexPrintf("Accuracy = %g%% (%d/%d)\n", accuracy, correct, (int)l);
 	plhs[0] = predicted.release();
-	if (nlhs > 1) {
-		plhs[1] = mxCreateDoubleMatrix(1, 1, mxREAL);
-		*mxGetPr(plhs[1]) = accuracy;
-	}
+	if (nlhs > 1)
+		plhs[1] = double_scalar(accuracy);
 	if (scores)
 		plhs[2] = scores.release();
 }
 
-void predict_all(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
-{
-	if (nrhs < 3 || nrhs > 5) {
-		exit_with_help();
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	bool col = false;
-	if (nrhs == 5) {
-		std::string flag;
-		if (!read_text(prhs[4], flag)) {
-			exit_with_help();
-			fake_answer(nlhs, plhs);
-			return;
-		}
-		col = flag == "col";
-	}
-	if (const char *error = check_double_inputs(prhs[0], prhs[1])) {
-		mexPrintf("%s", error);
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	if (!mxIsStruct(prhs[2])) {
-		mexPrintf("model file should be a struct array\n");
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	prediction_options options;
-	if (nrhs >= 4 && !parse_options(prhs[3], options)) {
-		fake_answer(nlhs, plhs);
-		return;
-	}
-
-	const model_ptr model_(new_empty_model());
-	if (!read_model_structure(model_.get(), prhs[2])) {
-		fake_answer(nlhs, plhs);
-		return;
-	}
-	if (options.probability && !check_probability_model(model_.get())) {
-		mexPrintf("probability output is only supported for logistic regression\n");
-		options.probability = false;
-	}
-	if (mxIsSparse(prhs[1]))
-		do_predict(nlhs, plhs, prhs, model_.get(), col, options);
-	else {
-		mexPrintf("Testing_instance_matrix must be sparse\n");
-		fake_answer(nlhs, plhs);
-	}
-}
-
 } // namespace
-
-extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-	without_exceptions([&] { predict_all(nlhs, plhs, nrhs, prhs); },
-	                   [&] { fake_answer(nlhs, plhs); });
+	run_entry(entry, nlhs, plhs, [&] {
+		if (nrhs < 3 || nrhs > 5)
+			throw refusal::usage();
+		const bool col = nrhs == 5 && read_layout_flag(prhs[4]);
+		check_double_inputs(prhs[0], prhs[1]);
+		if (!mxIsStruct(prhs[2]))
+			throw refusal("model file should be a struct array\n");
+		prediction_options options =
+			nrhs >= 4 ? parse_options(prhs[3]) : prediction_options{};
+		const model_ptr model_ = read_model_structure(prhs[2]);
+		if (options.probability && !check_probability_model(model_.get())) {
+			mexPrintf("probability output is only supported for logistic regression\n");
+			options.probability = false;
+		}
+		if (!mxIsSparse(prhs[1]))
+			throw refusal("Testing_instance_matrix must be sparse\n");
+
+		do_predict(nlhs, plhs, prhs, model_.get(), col, options);
+	});
 }

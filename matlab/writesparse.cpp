@@ -6,7 +6,6 @@
 // file (unless the output itself fails) and answers with empty matrices
 // for any outputs asked for.
 #include <climits>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -26,14 +25,9 @@ const char usage_text[] =
 	"options:\n"
 	"-n threads: write the file on this many threads (default 1)\n";
 
-const char bad_label_message[] =
-	"Error: labels must be whole numbers within the 32-bit integer range\n";
-
-void fake_answer(int nlhs, mxArray *plhs[])
-{
-	for (int i = 0; i < nlhs; i++)
-		plhs[i] = mxCreateDoubleMatrix(0, 0, mxREAL);
-}
+// Every output asked for is answered empty, whether the file is written
+// or not.
+const module_entry entry{usage_text, 0, INT_MAX};
 
 // The instances as compressed rows, in storage of their own or, for the
 // values of instances by column, the host's.
@@ -44,19 +38,6 @@ struct text_rows {
 	std::vector<double> value;
 	sparse_text text{};
 };
-
-// The labels as integers; false when one is not a whole number that an
-// int holds.
-bool read_labels(const mxArray *labels, size_t count, std::vector<int> &y)
-{
-	const double *values = mxGetPr(labels);
-	y.resize(count);
-	for (size_t i = 0; i < count; i++)
-		if (values[i] != std::trunc(values[i]) ||
-		    !to_integer(values[i], INT_MIN, INT_MAX, y[i]))
-			return false;
-	return true;
-}
 
 // With one instance per column the columns are the rows, their indices
 // counted from 1, and the values stay where the host keeps them; with one
@@ -87,68 +68,39 @@ void read_rows(const instance_matrix &matrix, bool col, thread_pool &pool, text_
 }
 
 // Checks the arguments and reads the rows, and the threads to write them
-// on; false after one message.
-bool read_arguments(int nrhs, const mxArray *prhs[], std::string &file_name, text_rows &rows,
+// on; refuses the call with one message.
+void read_arguments(int nrhs, const mxArray *prhs[], std::string &file_name, text_rows &rows,
                     int &threads)
 {
-	if (nrhs < 3 || !read_text(prhs[0], file_name)) {
-		mexPrintf("%s", usage_text);
-		return false;
-	}
+	if (nrhs < 3 || !read_text(prhs[0], file_name))
+		throw refusal::usage();
 	bool col = false;
-	if (!read_layout_and_threads(nrhs, prhs, 3, usage_text, col, threads))
-		return false;
-	const mxArray *labels = prhs[1];
-	if (const char *error = check_double_inputs(labels, prhs[2])) {
-		mexPrintf("%s", error);
-		return false;
-	}
-	if (!mxIsSparse(prhs[2])) {
-		mexPrintf("Error: instance matrix must be sparse\n");
-		return false;
-	}
+	read_layout_and_threads(nrhs, prhs, 3, col, threads);
+	check_double_inputs(prhs[1], prhs[2]);
+	if (!mxIsSparse(prhs[2]))
+		throw refusal("Error: instance matrix must be sparse\n");
 	const instance_matrix matrix(prhs[2], col);
-	if (const char *error = label_mismatch(labels, matrix.instances(), label_columns::any)) {
-		mexPrintf("%s", error);
-		return false;
-	}
-	if (!within_index_limits(matrix.features(), matrix.instances())) {
-		mexPrintf("%s", index_limits_message);
-		return false;
-	}
-	if (!read_labels(labels, matrix.instances(), rows.y)) {
-		mexPrintf("%s", bad_label_message);
-		return false;
-	}
-	// A file holds only finite numbers.
-	if (!matrix.finite()) {
-		mexPrintf("%s", non_finite_message);
-		return false;
-	}
+	rows.y = check_labelled_instances(prhs[1], matrix,
+	                                  {label_columns::any, true, label_values::whole});
 	thread_pool pool(col ? 1 : transpose_threads(matrix.nonzeros(), threads));
 	read_rows(matrix, col, pool, rows);
-	return true;
-}
-
-void write_or_fail(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
-{
-	fake_answer(nlhs, plhs);
-	std::string file_name;
-	text_rows rows;
-	int threads = 1;
-	if (!read_arguments(nrhs, prhs, file_name, rows, threads))
-		return;
-	char message[SPARSE_TEXT_MESSAGE_SIZE];
-	if (write_sparse_text_parallel(file_name.c_str(), &rows.text, threads, message,
-	                               sizeof message) != 0)
-		mexPrintf("Error: %s\n", message);
 }
 
 } // namespace
 
-extern "C" const char *mexVersion() { return "MATLAB R14 native"; }
-
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-	without_exceptions([&] { write_or_fail(nlhs, plhs, nrhs, prhs); }, [] {});
+	run_entry(entry, nlhs, plhs, [&] {
+		std::string file_name;
+		text_rows rows;
+		int threads = 1;
+		read_arguments(nrhs, prhs, file_name, rows, threads);
+
+		char message[SPARSE_TEXT_MESSAGE_SIZE];
+		if (write_sparse_text_parallel(file_name.c_str(), &rows.text, threads, message,
+		                               sizeof message) != 0)
+			throw refusal(std::string("Error: ") + message + "\n");
+
+		answer_empty(entry, nlhs, plhs);
+	});
 }
