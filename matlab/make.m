@@ -1,23 +1,19 @@
-% MAKE  Builds fitmex, scoremex, savemodel, loadmodel, readsparse and
-% writesparse in this directory with the mex command of MATLAB
-% (fitmex.mexa64, ...) or GNU Octave (fitmex.mex, ...).  Run it from any
-% directory:  >> run('path/to/matlab/make')
-% Each module gets its own copy of the library and exports only
-% mexFunction and mexVersion.
+% MAKE  Builds the modules fitmex, scoremex, savemodel, loadmodel,
+% readsparse and writesparse in this directory with the mex command of
+% MATLAB (fitmex.mexa64, ...) or GNU Octave (fitmex.mex, ...).  Run it
+% from any directory:  >> run('path/to/matlab/make')
+% A module is NAME.cpp with its help text NAME.m beside it.  Each gets its
+% own copy of the other sources here and of every source below library/
+% and options/, and exports only mexFunction and mexVersion.
 function make()
   here = fileparts(mfilename('fullpath'));
   library = fullfile(here, '..', 'library');
   options = fullfile(here, '..', 'options');
-  modules = {'fitmex', 'scoremex', 'savemodel', 'loadmodel', 'readsparse', 'writesparse'};
-  % Every module compiles all the sources of these folders but the
-  % modules' own entries.
-  folders = [{here, library}, cellfun(@(f) fullfile(library, f), {'engine', 'files', 'solvers', 'training'}, 'UniformOutput', false), {options}];
-  sources = {};
-  for folder = folders
-    listing = dir(fullfile(folder{1}, '*.cpp'));
-    names = setdiff({listing.name}, strcat(modules, '.cpp'));
-    sources = [sources, cellfun(@(name) fullfile(folder{1}, name), names, 'UniformOutput', false)];
-  end
+  modules = module_names(here);
+  entries = cellfun(@(module) fullfile(here, [module '.cpp']), modules, 'UniformOutput', false);
+  listing = dir(fullfile(here, '*.cpp'));
+  own = cellfun(@(name) fullfile(here, name), {listing.name}, 'UniformOutput', false);
+  sources = [setdiff(own, entries), sources_below(library), sources_below(options)];
   exports = fullfile(here, 'mexfunction.map');
   if exist('OCTAVE_VERSION', 'builtin')
     flags = {['-I' library], ['-I' options], ['-Wl,--version-script=' exports]};
@@ -26,12 +22,33 @@ function make()
              ['LINKEXPORT=-Wl,--version-script,' exports], ['-I' library], ['-I' options], ...
              '-outdir', here};
   end
-  for module = modules
-    entry = fullfile(here, [module{1} '.cpp']);
+  for k = 1:numel(modules)
     if exist('OCTAVE_VERSION', 'builtin')
-      mex(flags{:}, '-o', fullfile(here, module{1}), entry, sources{:});
+      mex(flags{:}, '-o', fullfile(here, modules{k}), entries{k}, sources{:});
     else
-      mex(flags{:}, entry, sources{:});
+      mex(flags{:}, entries{k}, sources{:});
+    end
+  end
+end
+
+% The modules of folder: each NAME.m there beside which NAME.cpp lies.
+function modules = module_names(folder)
+  listing = dir(fullfile(folder, '*.m'));
+  [~, names] = cellfun(@fileparts, {listing.name}, 'UniformOutput', false);
+  modules = names(cellfun(@(name) exist(fullfile(folder, [name '.cpp']), 'file') == 2, names));
+end
+
+% The .cpp files in folder and in every folder below it.
+function files = sources_below(folder)
+  listing = dir(folder);
+  files = {};
+  for k = 1:numel(listing)
+    path = fullfile(folder, listing(k).name);
+    [~, ~, extension] = fileparts(listing(k).name);
+    if listing(k).isdir && listing(k).name(1) ~= '.'
+      files = [files, sources_below(path)];
+    elseif ~listing(k).isdir && strcmp(extension, '.cpp')
+      files{end + 1} = path;
     end
   end
 end

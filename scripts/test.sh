@@ -25,7 +25,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # The tests of the parallel engine, of the data files on threads and of the
 # search for C under ThreadSanitizer.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLINEAR_TSAN=ON
-cmake --build build/tsan -j "$JOBS" --target parallel_engine_test thread_pool_test sparse_text_test cost_search_test
+cmake --build build/tsan -j "$JOBS" --target parallel_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$JOBS" -L parallel
 if [ -x tests/fuzz/run.sh ]; then
 	tests/fuzz/run.sh
