@@ -102,4 +102,13 @@
 %   instance and column).  A problem of one class has nothing to search: a
 %   message and [].
 
+%   Example, from the top of the source tree, on the small text set of 20
+%   classes in examples/data:
+%     [y, X] = readsparse('examples/data/debtext-small.train.txt');
+%     model = fitmex(y, X, '-s 2 -q');                 % train
+%     accuracy = fitmex(y, X, '-s 2 -v 5 -q');         % cross-validate
+%     % prints Cross Validation Accuracy = 80.7619%
+%     [best_C, best_accuracy, path] = fitmex(y, X, '-s 2 -C -q -n 4');
+%     % prints ... Best C = 4 Cross Validation Accuracy = 81.0476%
+%
 %   See also SCOREMEX.

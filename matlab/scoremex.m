@@ -31,4 +31,12 @@
 %                      class in that order
 %   On any error all outputs are [], after a message.
 %
+%   Example, from the top of the source tree, on the small text set of 20
+%   classes in examples/data:
+%     [y, X] = readsparse('examples/data/debtext-small.train.txt');
+%     [yt, Xt] = readsparse('examples/data/debtext-small.test.txt', size(X, 2));
+%     model = fitmex(y, X, '-s 0 -c 16 -q');          % logistic regression
+%     [predicted, accuracy, probabilities] = scoremex(yt, Xt, model, '-b 1');
+%     % prints Accuracy = 81.7121% (210/257)
+%
 %   See also FITMEX.
