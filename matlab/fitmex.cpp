@@ -134,10 +134,8 @@ bool read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
 		return false;
 	}
 
-	std::optional<thread_pool> pool;
-	if (options.nr_thread > 0)
-		pool.emplace(options.nr_thread);
-	matrix.read_rows((int)d, options.bias, problem.rows, pool ? &*pool : nullptr);
+	optional_pool pool(options.nr_thread);
+	matrix.read_rows((int)d, options.bias, problem.rows, pool.get());
 	const int n = options.bias >= 0 ? (int)d + 1 : (int)d;
 	problem.prob = {(int)l, n, problem.y.data(), problem.rows.x.data(), options.bias};
 	return true;

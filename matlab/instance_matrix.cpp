@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <new>
 
 #include "problem_limits.h"
@@ -64,21 +63,6 @@ void instance_matrix::read_rows(int feature_count, double bias, instance_rows &o
 	}
 }
 
-namespace {
-
-// Runs part(p) for the parts p in [0, count): on the pool when there is
-// one, else in order here.
-void for_parts(thread_pool *pool, int count, const std::function<void(int)> &part)
-{
-	if (pool)
-		pool->for_each(count, part);
-	else
-		for (int p = 0; p < count; p++)
-			part(p);
-}
-
-} // namespace
-
 // Instance i is row i of the matrix.  The rows are cut into ranges, one
 // per thread, whose entries are found in every column by bisection of its
 // ascending row indices.  One pass over each range's entries counts the
@@ -107,13 +91,14 @@ void instance_matrix::read_by_row(int feature_count, double bias, instance_rows 
 	// next[i] counts the entries of row i - 1, then becomes the start of
 	// row i, then the next free node of row i.
 	std::vector<size_t> next(rows_ + 1, 0);
-	for_parts(pool, ranges,
-	          [&](int r) { for_entries(r, [&](mwIndex, mwIndex k) { next[ir[k] + 1]++; }); });
+	parallel_for(pool, ranges, [&](int r) {
+		for_entries(r, [&](mwIndex, mwIndex k) { next[ir[k] + 1]++; });
+	});
 	for (mwIndex i = 0; i < rows_; i++)
 		next[i + 1] += next[i] + per_row;
 	for (mwIndex i = 0; i < rows_; i++)
 		out.x[i] = &out.nodes[next[i]];
-	for_parts(pool, ranges, [&](int r) {
+	parallel_for(pool, ranges, [&](int r) {
 		for_entries(r, [&](mwIndex j, mwIndex k) {
 			feature_node &node = out.nodes[next[ir[k]]++];
 			node.index = (int)j + 1;

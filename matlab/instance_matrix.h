@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/thread_pool.h"
+#include "engine/parallel_for.h"
 #include "linear.h"
 #include "mex.h"
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "model_ptr.h"
@@ -149,7 +148,7 @@ double accuracy_of(const problem &prob, const std::vector<int> &target)
 } // namespace
 
 std::vector<search_step> search_cost(const problem &prob, const parameter &param, int nr_fold,
-                                     double start_C, unsigned seed, thread_pool *pool, report &out,
+                                     double start_C, engine_choice &engines, report &out,
                                      const step_observer &observe)
 {
 	if (get_problem_labels(&prob, nullptr) < 2)
@@ -162,11 +161,10 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 	bool moved = false;
 	for (double C = start_C; path.empty() || (C <= largest_C && since_best < patience);
 	     C *= 2) {
-		// Every step draws as a cross-validation seeded with seed would:
-		// the same folds, and in the serial engine the same stream after
-		// them, so that a cold step is that cross-validation.
-		random_source random(seed);
-		engine e = pool ? engine::parallel(*pool, seed, out) : engine::serial(random, out);
+		// Every step draws as a cross-validation with the same engines
+		// would: the same folds, and in the serial engine the same stream
+		// after them, so that a cold step is that cross-validation.
+		engine e = engines.start(out);
 		const fold_split split = split_folds(prob, nr_fold, e.call_random());
 		for (int f = (int)folds.size(); f < split.count(); f++) {
 			fold_training_set training(prob, split, f);
@@ -211,11 +209,9 @@ int cost_search(const problem *prob, const parameter *param, int nr_fold, double
 {
 	const double first_C = start_C > 0 ? start_C : cost_search_start(prob, param);
 	report out(vordane_print_string);
-	std::optional<thread_pool> pool;
-	if (nr_thread >= 1)
-		pool.emplace(nr_thread);
-	const std::vector<search_step> steps = search_cost(*prob, *param, nr_fold, first_C, seed,
-	                                                   pool ? &*pool : nullptr, out, {});
+	engine_choice engines(seed, nr_thread);
+	const std::vector<search_step> steps =
+		search_cost(*prob, *param, nr_fold, first_C, engines, out, {});
 	*path = malloc_array<double>(2 * steps.size());
 	*best_C = NAN;
 	*best_accuracy = NAN;

@@ -328,25 +328,30 @@ model *train_with_solvers(const problem *prob, const parameter *param,
 	return owner.release();
 }
 
+model *train_on(const problem *prob, const parameter *param, engine_choice &engines,
+                const training_point &point)
+{
+	report out(vordane_print_string);
+	return train_with_solvers(prob, param, library_solvers, engines.start(out), nullptr, point);
+}
+
 model *train(const problem *prob, const parameter *param)
 {
-	random_source random = random_source::process_rand();
-	report out(vordane_print_string);
-	return train_with_solvers(prob, param, library_solvers, engine::serial(random, out));
+	engine_choice engines = engine_choice::process_rand();
+	return train_on(prob, param, engines);
 }
 
 model *train_seeded(const problem *prob, const parameter *param, unsigned seed)
 {
-	random_source random(seed);
-	report out(vordane_print_string);
-	return train_with_solvers(prob, param, library_solvers, engine::serial(random, out));
+	engine_choice engines(seed, 0);
+	return train_on(prob, param, engines);
 }
 
 model *train_parallel(const problem *prob, const parameter *param, unsigned seed, int nr_thread)
 {
-	thread_pool pool(nr_thread);
-	report out(vordane_print_string);
-	return train_with_solvers(prob, param, library_solvers, engine::parallel(pool, seed, out));
+	// Fewer than one thread is the parallel engine on the calling thread.
+	engine_choice engines(seed, std::max(nr_thread, 1));
+	return train_on(prob, param, engines);
 }
 
 size_t training_point_size(const problem *prob, const parameter *param)
@@ -361,14 +366,6 @@ size_t training_point_size(const problem *prob, const parameter *param)
 model *train_from(const problem *prob, const parameter *param, unsigned seed, int nr_thread,
                   const double *start, double *end)
 {
-	report out(vordane_print_string);
-	const training_point point{start, end};
-	if (nr_thread < 1) {
-		random_source random(seed);
-		return train_with_solvers(prob, param, library_solvers, engine::serial(random, out),
-		                          nullptr, point);
-	}
-	thread_pool pool(nr_thread);
-	return train_with_solvers(prob, param, library_solvers, engine::parallel(pool, seed, out),
-	                          nullptr, point);
+	engine_choice engines(seed, nr_thread);
+	return train_on(prob, param, engines, {start, end});
 }
