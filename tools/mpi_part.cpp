@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "files/sparse_text.h"
+#include "files/sparse_text_owner.h"
 #include "fit_mpi_options.h"
 #include "problem_limits.h"
 
@@ -54,12 +54,6 @@ bool job::failed(const std::string &fault) const
 	return true;
 }
 namespace {
-
-// The instances of a read, released at the end.
-struct text_owner {
-	sparse_text text{};
-	~text_owner() { free_sparse_text_content(&text); }
-};
 
 // Reads lines [begin, end) of file into text; the reader's message, or
 // empty.
@@ -178,12 +172,12 @@ void build_rows(const sparse_text &text, int max_index, double bias, training_pa
 bool read_training_part(const job &processes, const std::string &training_file,
                         training_options &options, training_part &part)
 {
-	text_owner text;
-	std::string fault = read_part(processes, training_file, text.text);
+	sparse_text_owner text;
+	std::string fault = read_part(processes, training_file, *text.get());
 	if (processes.failed(fault))
 		return false;
 
-	int max_index = text.text.max_index;
+	int max_index = text.text().max_index;
 	MPI_Allreduce(MPI_IN_PLACE, &max_index, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
 	if (!features_fit((size_t)max_index)) {
 		if (processes.rank == 0)
@@ -193,8 +187,8 @@ bool read_training_part(const job &processes, const std::string &training_file,
 		return false;
 	}
 	try {
-		part.group.labels = gather_labels(processes, text.text);
-		build_rows(text.text, max_index, options.bias, part);
+		part.group.labels = gather_labels(processes, text.text());
+		build_rows(text.text(), max_index, options.bias, part);
 	} catch (const std::exception &e) {
 		fault = e.what();
 	}
