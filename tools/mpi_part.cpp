@@ -11,6 +11,7 @@
 #include <exception>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "files/sparse_text_owner.h"
@@ -158,13 +159,13 @@ void keep_known_weights(const std::vector<int> &labels, training_options &option
 // as the problem of part.
 void build_rows(const sparse_text &text, int max_index, double bias, training_part &part)
 {
-	part.y.assign(text.y, text.y + text.l);
 	append_rows(text, {INT_MAX, bias, max_index + 1}, part.rows);
-	part.x.resize(text.l);
+	std::vector<feature_node *> x(text.l);
 	for (size_t i = 0; i < text.l; i++)
-		part.x[i] = &part.rows.nodes[part.rows.start[i]];
+		x[i] = &part.rows.nodes[part.rows.start[i]];
 	const int n = bias >= 0 ? max_index + 1 : max_index;
-	part.prob = {(int)text.l, n, part.y.data(), part.x.data(), bias};
+	part.instances =
+		problem_owner(std::vector<int>(text.y, text.y + text.l), std::move(x), n, bias);
 }
 
 } // namespace

@@ -132,7 +132,7 @@ double derived_start(const problem &prob, int solver_type)
 
 // The fold's training set and where its solvers ended at the last C.
 struct fold_state {
-	fold_training_set training;
+	problem_owner training;
 	std::vector<double> point;
 };
 
@@ -167,8 +167,8 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 		engine e = engines.start(out);
 		const fold_split split = split_folds(prob, nr_fold, e.call_random());
 		for (int f = (int)folds.size(); f < split.count(); f++) {
-			fold_training_set training(prob, split, f);
-			const size_t size = training_point_size(&training.prob, &param);
+			problem_owner training = fold_training_set(prob, split, f);
+			const size_t size = training_point_size(&training.prob(), &param);
 			folds.push_back({std::move(training), std::vector<double>(size)});
 		}
 		parameter at_C = param;
@@ -177,7 +177,7 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 		e.run_tasks(split.count(), [&](int f, task_context &task) {
 			fold_state &fold = folds[f];
 			double *point = fold.point.data();
-			const model_ptr m(train_with_solvers(&fold.training.prob, &at_C,
+			const model_ptr m(train_with_solvers(&fold.training.prob(), &at_C,
 			                                     library_solvers,
 			                                     e.for_fold(f, task.out), nullptr,
 			                                     {first ? nullptr : point, point}));

@@ -29,9 +29,9 @@ void cross_validate(const problem &prob, const parameter &param, int nr_fold,
 	engine e = engines.start(out);
 	const fold_split split = split_folds(prob, nr_fold, e.call_random());
 	e.run_tasks(split.count(), [&](int f, task_context &task) {
-		const fold_training_set training(prob, split, f);
+		const problem_owner training = fold_training_set(prob, split, f);
 		const model_ptr fold_model(train_with_solvers(
-			&training.prob, &param, library_solvers, e.for_fold(f, task.out)));
+			&training.prob(), &param, library_solvers, e.for_fold(f, task.out)));
 		for (int j = split.start[f]; j < split.start[f + 1]; j++)
 			held_out(*fold_model, split.perm[j]);
 	});
