@@ -136,6 +136,36 @@ struct fold_state {
 	std::vector<double> point;
 };
 
+// When the search ends: at largest_C, or once patience steps in a row
+// have not raised the best accuracy, counted from the first step whose
+// accuracy lies moved_by points or more from the first one's.
+class stopping_rule {
+public:
+	// Whether the search goes on to C, after the steps recorded so far.
+	bool more(double C) const { return first_ || (C <= largest_C && since_best_ < patience); }
+
+	void record(double accuracy)
+	{
+		if (first_)
+			first_accuracy_ = accuracy;
+		first_ = false;
+		moved_ = moved_ || std::fabs(accuracy - first_accuracy_) >= moved_by;
+		if (accuracy > best_) {
+			best_ = accuracy;
+			since_best_ = 0;
+		} else if (moved_) {
+			since_best_++;
+		}
+	}
+
+private:
+	bool first_ = true;
+	double first_accuracy_ = 0;
+	double best_ = -1;
+	int since_best_ = 0;
+	bool moved_ = false;
+};
+
 double accuracy_of(const problem &prob, const std::vector<int> &target)
 {
 	int correct = 0;
@@ -156,11 +186,8 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 	std::vector<fold_state> folds;
 	std::vector<int> target(prob.l);
 	std::vector<search_step> path;
-	double best = -1;
-	int since_best = 0;
-	bool moved = false;
-	for (double C = start_C; path.empty() || (C <= largest_C && since_best < patience);
-	     C *= 2) {
+	stopping_rule rule;
+	for (double C = start_C; rule.more(C); C *= 2) {
 		// Every step draws as a cross-validation with the same engines
 		// would: the same folds, and in the serial engine the same stream
 		// after them, so that a cold step is that cross-validation.
@@ -188,13 +215,7 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 		path.push_back({C, accuracy});
 		if (observe)
 			observe(C, target);
-		moved = moved || std::fabs(accuracy - path.front().accuracy) >= moved_by;
-		if (accuracy > best) {
-			best = accuracy;
-			since_best = 0;
-		} else if (moved) {
-			since_best++;
-		}
+		rule.record(accuracy);
 	}
 	return path;
 }
