@@ -24,9 +24,6 @@ public:
 	// as the first did: the search for C draws the same folds at every C.
 	engine start(report &out);
 
-	// The parallel engine's pool; null for the serial engine.
-	thread_pool *pool() { return pool_.get(); }
-
 private:
 	engine_choice();
 
