@@ -5,10 +5,12 @@
 #define BENCH_FASHION_MNIST_ROWS_H
 
 #include <string>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 
 #include "linear.h"
+#include "problem_owner.h"
 
 inline const char *const fashion_mnist = "/usr/share/datasets/fashion-mnist/";
 
@@ -43,9 +45,7 @@ inline std::vector<unsigned char> read_idx(const std::string &path, std::vector<
 // class 0 as +1 and the others as -1, one row each.
 struct image_rows {
 	std::vector<feature_node> nodes;
-	std::vector<feature_node *> x;
-	std::vector<int> y;
-	problem prob{};
+	problem_owner instances;
 	long long nonzeros = 0; // bias nodes included
 
 	explicit image_rows(bool all_classes)
@@ -59,6 +59,7 @@ struct image_rows {
 			return;
 		const int images = image_dims[0], P = image_dims[1] * image_dims[2];
 		std::vector<size_t> starts;
+		std::vector<int> y;
 		for (int i = 0; i < images; i++) {
 			if (!all_classes && labels[i] != 0 && labels[i] != 6)
 				continue;
@@ -70,11 +71,14 @@ struct image_rows {
 			nodes.push_back({P + 1, 1.0}); // bias
 			nodes.push_back({-1, 0});
 		}
+		std::vector<feature_node *> x;
 		for (const size_t start : starts)
 			x.push_back(&nodes[start]);
 		nonzeros = (long long)(nodes.size() - starts.size());
-		prob = {(int)x.size(), P + 1, y.data(), x.data(), 1.0};
+		instances = problem_owner(std::move(y), std::move(x), P + 1, 1.0);
 	}
+
+	const problem &prob() const { return instances.prob(); }
 };
 
 #endif

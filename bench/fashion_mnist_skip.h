@@ -10,7 +10,7 @@
 // Skips the benchmark with a message when the images are not installed.
 inline bool have_images(benchmark::State &state, const image_rows &rows)
 {
-	if (rows.prob.l > 0)
+	if (rows.prob().l > 0)
 		return true;
 	state.SkipWithError("Fashion-MNIST not found in /usr/share/datasets/fashion-mnist "
 	                    "(Debian's dataset-fashion-mnist)");

@@ -41,7 +41,7 @@ int run(const job &processes, int type, const char *file)
 	};
 	const parameter param{type, default_tolerance(type), 1, 0, nullptr, nullptr};
 	set_print_string_function(&print_nothing);
-	const model_ptr m(train_across(&part.prob, &param, part.group));
+	const model_ptr m(train_across(&part.prob(), &param, part.group));
 	MPI_Barrier(MPI_COMM_WORLD);
 	if (processes.rank == 0)
 		fprintf(stderr, "read %.3f s, train %.3f s, %lld sums of %lld doubles\n",

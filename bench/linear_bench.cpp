@@ -6,22 +6,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "linear.h"
+#include "problem_owner.h"
 #include "solver_defaults.h"
 
 namespace {
 
 struct sparse_data {
 	std::vector<std::vector<feature_node>> rows;
-	std::vector<feature_node *> x;
-	std::vector<int> y;
-	problem prob{};
+	problem_owner instances;
 
-	sparse_data(int l, int n_features, int nnz_per_row, int nr_class, unsigned seed)
-		: rows(l), x(l), y(l)
+	sparse_data(int l, int n_features, int nnz_per_row, int nr_class, unsigned seed) : rows(l)
 	{
+		std::vector<feature_node *> x(l);
+		std::vector<int> y(l);
 		std::mt19937 gen(seed);
 		std::uniform_int_distribution<int> feature(1, n_features);
 		std::uniform_real_distribution<double> value(0, 1);
@@ -49,8 +50,10 @@ struct sparse_data {
 				y[i] = 1 + (int)(gen() % nr_class);
 			x[i] = rows[i].data();
 		}
-		prob = {l, n_features + 1, y.data(), x.data(), 1};
+		instances = problem_owner(std::move(y), std::move(x), n_features + 1, 1);
 	}
+
+	const problem &prob() const { return instances.prob(); }
 };
 
 void quiet(const char *) {}
@@ -70,7 +73,7 @@ void BM_train(benchmark::State &state)
 	set_print_string_function(&quiet);
 	for (auto _ : state) {
 		srand(1);
-		model *m = train(&d.prob, &param);
+		model *m = train(&d.prob(), &param);
 		benchmark::DoNotOptimize(m->w);
 		free_and_destroy_model(&m);
 	}
@@ -84,12 +87,12 @@ void BM_predict(benchmark::State &state)
 	parameter param = {L2R_LR, default_tolerance(L2R_LR), 1, 0, nullptr, nullptr};
 	set_print_string_function(&quiet);
 	srand(1);
-	model *m = train(&d.prob, &param);
+	model *m = train(&d.prob(), &param);
 	std::vector<double> p(m->nr_class);
 	for (auto _ : state)
-		for (int i = 0; i < d.prob.l; i++)
-			benchmark::DoNotOptimize(predict_probability(m, d.prob.x[i], p.data()));
-	state.SetItemsProcessed(state.iterations() * d.prob.l);
+		for (int i = 0; i < d.prob().l; i++)
+			benchmark::DoNotOptimize(predict_probability(m, d.prob().x[i], p.data()));
+	state.SetItemsProcessed(state.iterations() * d.prob().l);
 	free_and_destroy_model(&m);
 }
 BENCHMARK(BM_predict)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/thread_pool.h"
@@ -54,7 +55,7 @@ void BM_floor(benchmark::State &state)
 {
 	if (!have_images(state, images()))
 		return;
-	const problem &prob = images().prob;
+	const problem &prob = images().prob();
 	thread_pool pool((int)state.range(0));
 	const int blocks = 64;
 	const std::vector<double> v = direction(prob.n);
@@ -87,7 +88,7 @@ template <class objective> void BM_hv(benchmark::State &state)
 {
 	if (!have_images(state, images()))
 		return;
-	const problem &prob = images().prob;
+	const problem &prob = images().prob();
 	thread_pool pool((int)state.range(0));
 	objective obj(&prob, 1.0, 1.0, block_starts(prob, true), &pool);
 	std::vector<double> w(prob.n, 0.0), g(prob.n), Hs(prob.n);
@@ -106,12 +107,11 @@ template <class objective> void BM_hv(benchmark::State &state)
 // labelled by a sparse hyperplane with 10% of the labels flipped.
 struct synthetic_rows {
 	std::vector<feature_node> nodes;
-	std::vector<feature_node *> x;
-	std::vector<int> y;
-	problem prob{};
+	problem_owner instances;
 
 	synthetic_rows()
 	{
+		std::vector<int> y;
 		const int l = 1000000, n = 10000, per_row = 20;
 		std::mt19937_64 gen(3);
 		std::uniform_int_distribution<int> feature(1, n);
@@ -137,6 +137,7 @@ struct synthetic_rows {
 			nodes.push_back({-1, 0});
 			y.push_back((margin > 0) != (unit(gen) < 0.1) ? +1 : -1);
 		}
+		std::vector<feature_node *> x;
 		size_t start = 0;
 		for (int i = 0; i < l; i++) {
 			x.push_back(&nodes[start]);
@@ -144,8 +145,10 @@ struct synthetic_rows {
 				start++;
 			start++;
 		}
-		prob = {l, n + 1, y.data(), x.data(), 1.0};
+		instances = problem_owner(std::move(y), std::move(x), n + 1, 1.0);
 	}
+
+	const problem &prob() const { return instances.prob(); }
 };
 
 const synthetic_rows &synthetic()
@@ -159,7 +162,7 @@ void print_nothing(const char *) {}
 // Training of the given type: threads 0 is the serial engine.
 void BM_train_synthetic(benchmark::State &state)
 {
-	const problem &prob = synthetic().prob;
+	const problem &prob = synthetic().prob();
 	const int type = (int)state.range(0), threads = (int)state.range(1);
 	parameter param{type, 0.01, 1, 0, nullptr, nullptr};
 	set_print_string_function(&print_nothing);
@@ -173,7 +176,7 @@ void BM_train_synthetic(benchmark::State &state)
 
 void BM_floor_synthetic(benchmark::State &state)
 {
-	const problem &prob = synthetic().prob;
+	const problem &prob = synthetic().prob();
 	thread_pool pool((int)state.range(0));
 	instance_blocks blocks(block_starts(prob, true), prob.n, &pool);
 	const std::vector<double> v = direction(prob.n);

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "files/sparse_text.h"
+#include "files/sparse_text_owner.h"
 #include "files/sparse_text_reader.h"
 
 namespace {
@@ -63,18 +63,15 @@ public:
 	input_instances()
 	{
 		char message[SPARSE_TEXT_MESSAGE_SIZE];
-		ok_ = read_sparse_text(input_file().c_str(), 0, INT64_MAX, -1, &text_, message,
+		ok_ = read_sparse_text(input_file().c_str(), 0, INT64_MAX, -1, text_.get(), message,
 		                       sizeof message) == 0;
 	}
-	~input_instances() { free_sparse_text_content(&text_); }
-	input_instances(const input_instances &) = delete;
-	input_instances &operator=(const input_instances &) = delete;
 
 	bool ok() const { return ok_; }
-	const sparse_text &text() const { return text_; }
+	const sparse_text &text() const { return text_.text(); }
 
 private:
-	sparse_text text_{};
+	sparse_text_owner text_;
 	bool ok_ = false;
 };
 
@@ -122,19 +119,19 @@ void BM_read_sparse_text(benchmark::State &state)
 		return;
 	const int threads = (int)state.range(0);
 	for (auto _ : state) {
-		sparse_text text;
+		sparse_text_owner text;
 		char message[SPARSE_TEXT_MESSAGE_SIZE];
 		const int status =
-			threads == 1 ? read_sparse_text(input_file().c_str(), 0, INT64_MAX, -1,
-		                                        &text, message, sizeof message)
-				     : read_sparse_text_parallel(input_file().c_str(), -1, threads,
-		                                                 &text, message, sizeof message);
+			threads == 1
+				? read_sparse_text(input_file().c_str(), 0, INT64_MAX, -1,
+		                                   text.get(), message, sizeof message)
+				: read_sparse_text_parallel(input_file().c_str(), -1, threads,
+		                                            text.get(), message, sizeof message);
 		if (status != 0) {
 			state.SkipWithError(message);
 			return;
 		}
-		benchmark::DoNotOptimize(text.value);
-		free_sparse_text_content(&text);
+		benchmark::DoNotOptimize(text.text().value);
 	}
 	count_bytes(state, file_size(input_file()));
 }

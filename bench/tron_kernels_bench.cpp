@@ -47,7 +47,7 @@ void count_nonzeros(benchmark::State &state)
 	state.counters["per_nonzero"] = benchmark::Counter(
 		(double)images().nonzeros,
 		benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-	state.counters["rows"] = images().prob.l;
+	state.counters["rows"] = images().prob().l;
 }
 
 std::vector<double> direction(int n)
@@ -64,7 +64,7 @@ void BM_hv_floor(benchmark::State &state)
 {
 	if (!have_images(state, images()))
 		return;
-	const problem &prob = images().prob;
+	const problem &prob = images().prob();
 	const std::vector<double> v = direction(prob.n);
 	std::vector<double> out(prob.n);
 	for (auto _ : state) {
@@ -85,7 +85,7 @@ void BM_hv_two_pass(benchmark::State &state)
 {
 	if (!have_images(state, images()))
 		return;
-	const problem &prob = images().prob;
+	const problem &prob = images().prob();
 	const std::vector<double> s = direction(prob.n);
 	const std::vector<double> C(prob.l, 1.0), D(prob.l, 0.25);
 	std::vector<double> Hs(prob.n);
@@ -111,7 +111,7 @@ template <class objective> void BM_hv_library(benchmark::State &state)
 {
 	if (!have_images(state, images()))
 		return;
-	const problem &prob = images().prob;
+	const problem &prob = images().prob();
 	objective obj(&prob, 1.0, 1.0);
 	std::vector<double> w(prob.n, 0.0), g(prob.n), Hs(prob.n);
 	const std::vector<double> s = direction(prob.n);

@@ -3,9 +3,11 @@
 // predicts for the training points and for a few new ones.
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "linear.h"
+#include "problem_owner.h"
 
 namespace {
 
@@ -51,7 +53,8 @@ int main()
 	}
 	for (auto &r : rows)
 		x.push_back(r.data());
-	problem prob = {(int)rows.size(), 3, y.data(), x.data(), bias};
+	const problem_owner training(std::move(y), std::move(x), 3, bias);
+	const problem &prob = training.prob();
 
 	printf("%d training points of 3 classes, 2 features and a bias\n", prob.l);
 	set_print_string_function(&quiet);
@@ -67,7 +70,7 @@ int main()
 		model *m = train(&prob, &param);
 		int correct = 0;
 		for (int i = 0; i < prob.l; i++)
-			correct += predict(m, x[i]) == y[i];
+			correct += predict(m, prob.x[i]) == prob.y[i];
 		printf("%-20s training accuracy %5.1f%% (%d/%d); new points ->",
 		       solver_type_table[type], 100.0 * correct / prob.l, correct, prob.l);
 		for (const point &p : new_points) {

@@ -11,21 +11,22 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "linear.h"
 #include "model_shape.h"
+#include "problem_owner.h"
 #include "solver_defaults.h"
 
 namespace {
 
 // The rows of the file, all in one node block.
 struct text_problem {
-	std::vector<int> y;
-	std::vector<size_t> start; // first node of each row
 	std::vector<feature_node> nodes;
-	std::vector<feature_node *> x;
-	problem prob{};
+	problem_owner instances;
+
+	const problem &prob() const { return instances.prob(); }
 };
 
 // Reads every line that holds a label; false when the file cannot be opened.
@@ -35,14 +36,16 @@ bool read_problem(const char *file_name, text_problem &t)
 	if (!in)
 		return false;
 	int n = 0;
+	std::vector<int> y;
+	std::vector<size_t> start; // first node of each row
 	for (std::string line; std::getline(in, line);) {
 		const char *p = line.c_str();
 		char *end;
 		const int label = (int)strtol(p, &end, 10);
 		if (end == p)
 			continue; // a blank line
-		t.y.push_back(label);
-		t.start.push_back(t.nodes.size());
+		y.push_back(label);
+		start.push_back(t.nodes.size());
 		for (p = end;;) {
 			const long index = strtol(p, &end, 10);
 			if (end == p || *end != ':')
@@ -54,9 +57,10 @@ bool read_problem(const char *file_name, text_problem &t)
 		}
 		t.nodes.push_back({-1, 0});
 	}
-	for (size_t s : t.start)
-		t.x.push_back(t.nodes.data() + s);
-	t.prob = {(int)t.y.size(), n, t.y.data(), t.x.data(), -1};
+	std::vector<feature_node *> x;
+	for (size_t s : start)
+		x.push_back(t.nodes.data() + s);
+	t.instances = problem_owner(std::move(y), std::move(x), n, -1);
 	return true;
 }
 
@@ -89,7 +93,7 @@ int main(int argc, char **argv)
 	param.solver_type = atoi(argv[2]);
 	param.C = argc > 3 ? atof(argv[3]) : 1;
 	param.eps = default_tolerance(param.solver_type);
-	if (const char *error = check_parameter(&t.prob, &param)) {
+	if (const char *error = check_parameter(&t.prob(), &param)) {
 		fprintf(stderr, "%s\n", error);
 		return 1;
 	}
@@ -97,14 +101,14 @@ int main(int argc, char **argv)
 	set_print_string_function(keep);
 	srand(1);
 	const auto begin = std::chrono::steady_clock::now();
-	model *m = train(&t.prob, &param);
+	model *m = train(&t.prob(), &param);
 	const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begin;
 
 	const size_t weights = weight_count(m->nr_feature, m->bias, m->nr_class, param.solver_type);
 	printf("%d instances, %d features, %zu non-zeros, %d classes, solver %d: train %.3f s, "
 	       "weights %016llx, progress %016llx\n",
-	       t.prob.l, t.prob.n, t.nodes.size() - t.y.size(), m->nr_class, param.solver_type,
-	       seconds.count(), fnv1a(m->w, weights * sizeof(double)),
+	       t.prob().l, t.prob().n, t.nodes.size() - (size_t)t.prob().l, m->nr_class,
+	       param.solver_type, seconds.count(), fnv1a(m->w, weights * sizeof(double)),
 	       fnv1a(progress.data(), progress.size()));
 	free_and_destroy_model(&m);
 	return 0;

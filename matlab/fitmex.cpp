@@ -103,10 +103,8 @@ void read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
 	problem.y = check_labelled_instances(label_vec, matrix,
 	                                     {label_columns::any, true, label_values::truncated});
 
-	std::optional<thread_pool> pool;
-	if (options.nr_thread > 0)
-		pool.emplace(options.nr_thread);
-	matrix.read_rows((int)d, options.bias, problem.rows, pool ? &*pool : nullptr);
+	optional_pool pool(options.nr_thread);
+	matrix.read_rows((int)d, options.bias, problem.rows, pool.get());
 	const int n = options.bias >= 0 ? (int)d + 1 : (int)d;
 	problem.prob = {(int)l, n, problem.y.data(), problem.rows.x.data(), options.bias};
 }

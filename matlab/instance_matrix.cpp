@@ -3,26 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <new>
 
 #include "problem_limits.h"
 
-instance_matrix::instance_matrix(const mxArray *matrix, bool by_column_)
-	: values(mxGetPr(matrix)), ir(mxGetIr(matrix)), jc(mxGetJc(matrix)), rows_(mxGetM(matrix)),
-	  columns(mxGetN(matrix)), by_column(by_column_)
+instance_matrix::instance_matrix(const mxArray *matrix, bool by_column)
+	: values_(mxGetPr(matrix)), ir_(mxGetIr(matrix)), jc_(mxGetJc(matrix)),
+	  rows_(mxGetM(matrix)), columns_(mxGetN(matrix)), by_column_(by_column)
 {}
 
 bool instance_matrix::finite() const
 {
-	return std::all_of(values, values + jc[columns], [](double v) { return std::isfinite(v); });
+	return std::all_of(values_, values_ + jc_[columns_],
+	                   [](double v) { return std::isfinite(v); });
 }
 
 mwSize instance_matrix::longest_column() const
 {
 	mwSize most = 0;
-	for (mwIndex i = 0; i < columns; i++)
-		most = std::max<mwSize>(most, jc[i + 1] - jc[i]);
+	for (mwIndex i = 0; i < columns_; i++)
+		most = std::max<mwSize>(most, jc_[i + 1] - jc_[i]);
 	return most;
 }
 
@@ -31,9 +31,9 @@ feature_node *instance_matrix::write_column(mwIndex i, int feature_count, double
 {
 	// Row indices ascend within a column, so the features beyond
 	// feature_count are the column's last.
-	for (mwIndex k = jc[i]; k < jc[i + 1] && ir[k] < (mwIndex)feature_count; k++, node++) {
-		node->index = (int)ir[k] + 1;
-		node->value = values[k];
+	for (mwIndex k = jc_[i]; k < jc_[i + 1] && ir_[k] < (mwIndex)feature_count; k++, node++) {
+		node->index = (int)ir_[k] + 1;
+		node->value = values_[k];
 	}
 	if (bias >= 0) {
 		node->index = feature_count + 1;
@@ -53,31 +53,16 @@ void instance_matrix::read_rows(int feature_count, double bias, instance_rows &o
 	// The nodes are first touched by the threads that place them.
 	out.nodes.reset(new feature_node[nodes]);
 	out.x.resize(instances());
-	if (!by_column) {
+	if (!by_column_) {
 		read_by_row(feature_count, bias, out, pool);
 		return;
 	}
 	feature_node *node = out.nodes.get();
-	for (mwIndex i = 0; i < columns; i++) {
+	for (mwIndex i = 0; i < columns_; i++) {
 		out.x[i] = node;
 		node = write_column(i, feature_count, bias, node);
 	}
 }
-
-namespace {
-
-// Runs part(p) for the parts p in [0, count): on the pool when there is
-// one, else in order here.
-void for_parts(thread_pool *pool, int count, const std::function<void(int)> &part)
-{
-	if (pool)
-		pool->for_each(count, part);
-	else
-		for (int p = 0; p < count; p++)
-			part(p);
-}
-
-} // namespace
 
 // Instance i is row i of the matrix.  The rows are cut into ranges, one
 // per thread, whose entries are found in every column by bisection of its
@@ -89,7 +74,7 @@ void for_parts(thread_pool *pool, int count, const std::function<void(int)> &par
 void instance_matrix::read_by_row(int feature_count, double bias, instance_rows &out,
                                   thread_pool *pool) const
 {
-	const mwSize used_columns = std::min<mwSize>(columns, (mwSize)feature_count);
+	const mwSize used_columns = std::min<mwSize>(columns_, (mwSize)feature_count);
 	const size_t per_row = bias >= 0 ? 2 : 1;
 	const int ranges = pool ? pool->threads() : 1;
 	const auto range_start = [&](int r) { return (mwIndex)((uint64_t)rows_ * r / ranges); };
@@ -97,27 +82,28 @@ void instance_matrix::read_by_row(int feature_count, double bias, instance_rows 
 	const auto for_entries = [&](int r, const auto &place) {
 		const mwIndex first = range_start(r), last = range_start(r + 1);
 		for (mwIndex j = 0; j < used_columns; j++) {
-			const mwIndex *begin = ir + jc[j], *end = ir + jc[j + 1];
+			const mwIndex *begin = ir_ + jc_[j], *end = ir_ + jc_[j + 1];
 			const mwIndex *from = std::lower_bound(begin, end, first);
 			const mwIndex *to = std::lower_bound(from, end, last);
 			for (const mwIndex *k = from; k < to; k++)
-				place(j, (mwIndex)(k - ir));
+				place(j, (mwIndex)(k - ir_));
 		}
 	};
 	// next[i] counts the entries of row i - 1, then becomes the start of
 	// row i, then the next free node of row i.
 	std::vector<size_t> next(rows_ + 1, 0);
-	for_parts(pool, ranges,
-	          [&](int r) { for_entries(r, [&](mwIndex, mwIndex k) { next[ir[k] + 1]++; }); });
+	parallel_for(pool, ranges, [&](int r) {
+		for_entries(r, [&](mwIndex, mwIndex k) { next[ir_[k] + 1]++; });
+	});
 	for (mwIndex i = 0; i < rows_; i++)
 		next[i + 1] += next[i] + per_row;
 	for (mwIndex i = 0; i < rows_; i++)
 		out.x[i] = &out.nodes[next[i]];
-	for_parts(pool, ranges, [&](int r) {
+	parallel_for(pool, ranges, [&](int r) {
 		for_entries(r, [&](mwIndex j, mwIndex k) {
-			feature_node &node = out.nodes[next[ir[k]]++];
+			feature_node &node = out.nodes[next[ir_[k]]++];
 			node.index = (int)j + 1;
-			node.value = values[k];
+			node.value = values_[k];
 		});
 		for (mwIndex i = range_start(r); i < range_start(r + 1); i++) {
 			feature_node *end = &out.nodes[next[i]];

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/thread_pool.h"
+#include "engine/parallel_for.h"
 #include "linear.h"
 #include "mex.h"
 
@@ -26,15 +26,15 @@ public:
 	// for values may convert the storage and free indices taken before.
 	instance_matrix(const mxArray *matrix, bool by_column);
 
-	mwSize instances() const { return by_column ? columns : rows_; }
-	mwSize features() const { return by_column ? rows_ : columns; }
-	mwSize nonzeros() const { return jc[columns]; }
-	bool by_columns() const { return by_column; }
+	mwSize instances() const { return by_column_ ? columns_ : rows_; }
+	mwSize features() const { return by_column_ ? rows_ : columns_; }
+	mwSize nonzeros() const { return jc_[columns_]; }
+	bool by_columns() const { return by_column_; }
 
 	// The compressed columns as the host stores them.
-	const double *column_values() const { return values; }
-	const mwIndex *row_indices() const { return ir; }
-	const mwIndex *column_starts() const { return jc; }
+	const double *column_values() const { return values_; }
+	const mwIndex *row_indices() const { return ir_; }
+	const mwIndex *column_starts() const { return jc_; }
 
 	// Whether every stored value is finite (no NaN, no infinity).
 	bool finite() const;
@@ -59,12 +59,12 @@ private:
 	                 thread_pool *pool) const;
 
 	// In this order, so that the constructor asks for the values first.
-	const double *values; // the non-zeros, column after column
-	const mwIndex *ir;    // the 0-based row of each non-zero
-	const mwIndex *jc;    // the non-zeros of column j are jc[j] to jc[j + 1] - 1
+	const double *values_; // the non-zeros, column after column
+	const mwIndex *ir_;    // the 0-based row of each non-zero
+	const mwIndex *jc_;    // the non-zeros of column j are jc_[j] to jc_[j + 1] - 1
 	mwSize rows_;
-	mwSize columns;
-	bool by_column;
+	mwSize columns_;
+	bool by_column_;
 };
 
 // "Error: ..." for an instance matrix that holds NaN or infinity.

@@ -120,10 +120,7 @@ int predict_instances(const model *model_, const instance_matrix &matrix, bool p
 		};
 		correct[b] = predict_range(model_, probability, first, last, row_of, given, out);
 	};
-	if (pool)
-		pool->for_each(blocks, block);
-	else
-		block(0);
+	parallel_for(pool, blocks, block);
 	int total = 0;
 	for (const int c : correct)
 		total += c;
@@ -149,11 +146,9 @@ void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *m
 	const prediction_outputs out{mxGetPr(predicted.get()),
 	                             scores ? mxGetPr(scores.get()) : nullptr, values_per_instance,
 	                             l};
-	std::optional<thread_pool> pool;
-	if (options.nr_thread > 0)
-		pool.emplace(options.nr_thread);
-	const int correct = predict_instances(model_, matrix, options.probability,
-	                                      pool ? &*pool : nullptr, mxGetPr(labels), out);
+	optional_pool pool(options.nr_thread);
+	const int correct = predict_instances(model_, matrix, options.probability, pool.get(),
+	                                      mxGetPr(labels), out);
 
 	const double accuracy = (double)correct / (double)l * 100;
 	mexPrintf("Accuracy = %g%% (%d/%d)\n", accuracy, correct, (int)l);

@@ -4,6 +4,8 @@
 
 #include "option_walk.h"
 #include "solver_defaults.h"
+#include "training/cross_validation.h"
+#include "training/train_driver.h"
 
 namespace {
 
@@ -63,19 +65,15 @@ parameter training_options::param()
 model *train_with_engine(const problem &prob, const parameter &param,
                          const training_options &options)
 {
-	if (options.nr_thread > 0)
-		return train_parallel(&prob, &param, training_seed, options.nr_thread);
-	return train_seeded(&prob, &param, training_seed);
+	engine_choice engines(training_seed, options.nr_thread);
+	return train_on(&prob, &param, engines);
 }
 
 void cross_validate_with_engine(const problem &prob, const parameter &param,
                                 const training_options &options, int *target)
 {
-	if (options.nr_thread > 0)
-		cross_validation_parallel(&prob, &param, options.nr_fold, training_seed,
-		                          options.nr_thread, target);
-	else
-		cross_validation_seeded(&prob, &param, options.nr_fold, training_seed, target);
+	engine_choice engines(training_seed, options.nr_thread);
+	cross_validation_on(&prob, &param, options.nr_fold, engines, target);
 }
 
 double accuracy_percent(const problem &prob, const int *target)

@@ -17,7 +17,7 @@ struct columns : column_problem {
 	std::vector<std::pair<int, double>> list(int j) const
 	{
 		std::vector<std::pair<int, double>> entries;
-		for (const feature_node *x = prob.x[j]; x->index != -1; x++)
+		for (const feature_node *x = prob().x[j]; x->index != -1; x++)
 			entries.push_back({x->index, x->value});
 		return entries;
 	}
@@ -30,9 +30,10 @@ TEST(ColumnProblem, ListsEachColumnByOneBasedInstanceNumberInOneBlock)
 	const owned_problem rows({{1, 0, 0, 2}, {}, {0, 0, 3}, {4, 0, 0, 5}}, {2, -1, 7, 2}, 0.5);
 	const columns col(rows.prob);
 
-	ASSERT_EQ(col.prob.l, 4);
-	ASSERT_EQ(col.prob.n, 5);
-	EXPECT_EQ(std::vector<int>(col.prob.y, col.prob.y + 4), (std::vector<int>{2, -1, 7, 2}));
+	ASSERT_EQ(col.prob().l, 4);
+	ASSERT_EQ(col.prob().n, 5);
+	EXPECT_EQ(std::vector<int>(col.prob().y, col.prob().y + 4),
+	          (std::vector<int>{2, -1, 7, 2}));
 	const std::vector<std::vector<std::pair<int, double>>> expected = {
 		{{1, 1.0}, {4, 4.0}},
 		{},
@@ -40,11 +41,11 @@ TEST(ColumnProblem, ListsEachColumnByOneBasedInstanceNumberInOneBlock)
 		{{1, 2.0}, {4, 5.0}},
 		{{1, 0.5}, {2, 0.5}, {3, 0.5}, {4, 0.5}},
 	};
-	const feature_node *next = col.prob.x[0]; // columns lie back to back
+	const feature_node *next = col.prob().x[0]; // columns lie back to back
 	for (int j = 0; j < 5; j++) {
 		EXPECT_EQ(col.list(j), expected[j]) << "column " << j;
-		EXPECT_EQ(col.prob.x[j], next) << "column " << j;
-		next = col.prob.x[j] + expected[j].size() + 1;
+		EXPECT_EQ(col.prob().x[j], next) << "column " << j;
+		next = col.prob().x[j] + expected[j].size() + 1;
 	}
 }
 
@@ -54,7 +55,7 @@ TEST(ColumnProblem, ColumnsGiveBackTheRowsInInstanceOrder)
 	const columns col(rows.prob);
 
 	std::vector<std::vector<std::pair<int, double>>> rebuilt(30);
-	for (int j = 0; j < col.prob.n; j++) {
+	for (int j = 0; j < col.prob().n; j++) {
 		int previous = 0;
 		for (const auto &[instance, value] : col.list(j)) {
 			EXPECT_GT(instance, previous) << "column " << j;
@@ -75,9 +76,9 @@ TEST(ColumnProblem, WithoutFeaturesCopiesTheLabels)
 	const owned_problem rows({{}, {}, {}}, {5, 6, 5});
 	const columns col(rows.prob);
 
-	EXPECT_EQ(col.prob.l, 3);
-	EXPECT_EQ(col.prob.n, 0);
-	EXPECT_EQ(std::vector<int>(col.prob.y, col.prob.y + 3), (std::vector<int>{5, 6, 5}));
+	EXPECT_EQ(col.prob().l, 3);
+	EXPECT_EQ(col.prob().n, 0);
+	EXPECT_EQ(std::vector<int>(col.prob().y, col.prob().y + 3), (std::vector<int>{5, 6, 5}));
 }
 
 } // namespace

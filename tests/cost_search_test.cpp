@@ -43,12 +43,13 @@ struct observed_search {
 	std::vector<std::vector<int>> targets;
 };
 
-observed_search observe_search(const problem &prob, const parameter &param, thread_pool *pool)
+observed_search observe_search(const problem &prob, const parameter &param, int nr_thread)
 {
 	observed_search r;
 	report quiet([](const char *) {});
+	engine_choice engines(1, nr_thread);
 	r.path = search_cost(
-		prob, param, 5, cost_search_start(&prob, &param), 1, pool, quiet,
+		prob, param, 5, cost_search_start(&prob, &param), engines, quiet,
 		[&](double, const std::vector<int> &target) { r.targets.push_back(target); });
 	return r;
 }
@@ -105,7 +106,7 @@ TEST(CostSearch, EveryStepPredictsAsAColdCrossValidationAtItsC)
 	for (const int type : all_types) {
 		SCOPED_TRACE("solver " + std::to_string(type));
 		const parameter param = make_param(type, 1, default_eps(type) * 1e-4);
-		const observed_search search = observe_search(p.prob, param, nullptr);
+		const observed_search search = observe_search(p.prob, param, 0);
 		ASSERT_GE(search.path.size(), 3u);
 		for (size_t s = 0; s < search.path.size(); s++) {
 			parameter at_C = param;
@@ -125,11 +126,9 @@ TEST(CostSearch, SameStepsForEveryThreadCountAndAColdFirstStep)
 	for (const int type : all_types) {
 		SCOPED_TRACE("solver " + std::to_string(type));
 		const parameter param = make_param(type, 1, default_eps(type));
-		thread_pool one(1);
-		const observed_search base = observe_search(p.prob, param, &one);
+		const observed_search base = observe_search(p.prob, param, 1);
 		for (const int threads : {2, 3, 8}) {
-			thread_pool pool(threads);
-			const observed_search other = observe_search(p.prob, param, &pool);
+			const observed_search other = observe_search(p.prob, param, threads);
 			ASSERT_EQ(other.targets, base.targets) << threads << " threads";
 			for (size_t s = 0; s < base.path.size(); s++) {
 				EXPECT_EQ(other.path[s].C, base.path[s].C);

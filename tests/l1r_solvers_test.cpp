@@ -253,14 +253,15 @@ TEST(L1rSolvers, StopAfterAThousandPassesWithAWarning)
 	const owned_problem data = random_problem({1, -1}, 7, true, 1, 12, 3);
 	for (const int type : {L1R_L2LOSS_SVC, L1R_LR}) {
 		column_problem cols(data.prob);
-		std::vector<double> w(cols.prob.n);
+		std::vector<double> w(cols.prob().n);
 		srand(1);
 		const print_capture capture;
 		serial_task task;
 		if (type == L1R_L2LOSS_SVC)
-			solve_l1r_l2_svc(&cols.prob, cols.prob.y, w.data(), -1, 1, 1, task.context);
+			solve_l1r_l2_svc(&cols.prob(), cols.prob().y, w.data(), -1, 1, 1,
+			                 task.context);
 		else
-			solve_l1r_lr(&cols.prob, cols.prob.y, w.data(), -1, 1, 1, task.context);
+			solve_l1r_lr(&cols.prob(), cols.prob().y, w.data(), -1, 1, 1, task.context);
 
 		const std::string head = std::string(100, '.') +
 		                         "\noptimization finished, #iter = 1000\n"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "files/model_file.h"
-#include "files/sparse_text.h"
+#include "files/sparse_text_owner.h"
 #include "fixtures.h"
 #include "linear.h"
 #include "temp_file.h"
@@ -145,29 +145,24 @@ void write_data_file(const std::string &path, const owned_problem &p)
 }
 
 // The instances of a data file as the library's reader gives them.
-struct file_instances {
-	sparse_text text{};
-
+struct file_instances : sparse_text_owner {
 	explicit file_instances(const std::string &path)
 	{
 		char message[SPARSE_TEXT_MESSAGE_SIZE];
-		EXPECT_EQ(read_sparse_text(path.c_str(), 0, INT64_MAX, -1, &text, message,
+		EXPECT_EQ(read_sparse_text(path.c_str(), 0, INT64_MAX, -1, get(), message,
 		                           sizeof message),
 		          0)
 			<< message;
 	}
-	~file_instances() { free_sparse_text_content(&text); }
-	file_instances(const file_instances &) = delete;
-	file_instances &operator=(const file_instances &) = delete;
 
 	// Instance i as a row for a model of nr_feature features: the larger
 	// indices left out, the bias node after the rest.
 	std::vector<feature_node> row(size_t i, int nr_feature, double bias) const
 	{
 		std::vector<feature_node> x;
-		for (size_t e = text.row_start[i]; e < text.row_start[i + 1]; e++)
-			if (text.index[e] <= nr_feature)
-				x.push_back({text.index[e], text.value[e]});
+		for (size_t e = text().row_start[i]; e < text().row_start[i + 1]; e++)
+			if (text().index[e] <= nr_feature)
+				x.push_back({text().index[e], text().value[e]});
 		if (bias >= 0)
 			x.push_back({nr_feature + 1, bias});
 		x.push_back({-1, 0});
@@ -177,12 +172,12 @@ struct file_instances {
 	// The training problem of the file with the given bias.
 	owned_problem training_problem(double bias) const
 	{
-		std::vector<std::vector<double>> dense(text.l,
-		                                       std::vector<double>(text.max_index, 0));
-		for (size_t i = 0; i < text.l; i++)
-			for (size_t e = text.row_start[i]; e < text.row_start[i + 1]; e++)
-				dense[i][text.index[e] - 1] = text.value[e];
-		return owned_problem(dense, std::vector<int>(text.y, text.y + text.l), bias);
+		std::vector<std::vector<double>> dense(text().l,
+		                                       std::vector<double>(text().max_index, 0));
+		for (size_t i = 0; i < text().l; i++)
+			for (size_t e = text().row_start[i]; e < text().row_start[i + 1]; e++)
+				dense[i][text().index[e] - 1] = text().value[e];
+		return owned_problem(dense, std::vector<int>(text().y, text().y + text().l), bias);
 	}
 };
 
@@ -257,7 +252,7 @@ void expect_predictions(const std::string &output, const model &m, const file_in
 {
 	const std::vector<std::string> lines = lines_of(output);
 	const size_t first = probability ? 1 : 0;
-	ASSERT_EQ(lines.size(), instances.text.l + first);
+	ASSERT_EQ(lines.size(), instances.text().l + first);
 	if (probability) {
 		std::string header = "labels";
 		for (int k = 0; k < m.nr_class; k++)
@@ -265,7 +260,7 @@ void expect_predictions(const std::string &output, const model &m, const file_in
 		EXPECT_EQ(lines[0], header);
 	}
 	std::vector<double> estimates(m.nr_class);
-	for (size_t i = 0; i < instances.text.l; i++) {
+	for (size_t i = 0; i < instances.text().l; i++) {
 		const std::vector<feature_node> x = instances.row(i, m.nr_feature, m.bias);
 		const int label = probability ? predict_probability(&m, x.data(), estimates.data())
 		                              : predict(&m, x.data());
@@ -286,13 +281,13 @@ void expect_predictions(const std::string &output, const model &m, const file_in
 std::string accuracy_line(const model &m, const file_instances &instances)
 {
 	int correct = 0;
-	for (size_t i = 0; i < instances.text.l; i++) {
+	for (size_t i = 0; i < instances.text().l; i++) {
 		const std::vector<feature_node> x = instances.row(i, m.nr_feature, m.bias);
-		correct += predict(&m, x.data()) == instances.text.y[i];
+		correct += predict(&m, x.data()) == instances.text().y[i];
 	}
 	char line[100];
-	snprintf(line, sizeof line, "Accuracy = %g%% (%d/%d)\n", 100.0 * correct / instances.text.l,
-	         correct, (int)instances.text.l);
+	snprintf(line, sizeof line, "Accuracy = %g%% (%d/%d)\n",
+	         100.0 * correct / instances.text().l, correct, (int)instances.text().l);
 	return line;
 }
 
@@ -314,7 +309,7 @@ TEST(Tools, FitThenScoreAsTheLibraryDoes)
 {
 	const data_files files;
 	const file_instances training(files.train), testing(files.test);
-	ASSERT_EQ(training.text.max_index, 12);
+	ASSERT_EQ(training.text().max_index, 12);
 	const std::string model_path = files.dir / "model", output = files.dir / "out";
 	fit_case cases[] = {
 		{{"-s", "0", "-B", "1"}, L2R_LR, 1, 0.01, 1, 0, {}, {}},
@@ -564,7 +559,7 @@ TEST(Tools, FilesOfSeveralRanges)
 	ASSERT_GT(text.size(), (size_t)17 << 20);
 	write_text(big, text);
 	const file_instances instances(big);
-	ASSERT_EQ(instances.text.l, (size_t)lines);
+	ASSERT_EQ(instances.text().l, (size_t)lines);
 
 	run_result r = run(fit_program, {"-q", "-s", "2", "-B", "1", big, model_path});
 	ASSERT_EQ(r.status, 0) << r.err;

@@ -6,15 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "files/sparse_text_owner.h"
 #include "problem_limits.h"
 
 namespace {
-
-// The instances of one range, released when it goes.
-struct range_text {
-	sparse_text text{};
-	~range_text() { free_sparse_text_content(&text); }
-};
 
 // The size of a regular file; 0 for anything else (a pipe is read in
 // one range) and for a file that cannot be inspected (its reading gives
@@ -70,13 +65,13 @@ bool read_data_file(const char *file_name, bool show_progress, const range_consu
 	for (int64_t begin = 0;; begin += data_range_bytes) {
 		const bool last = size - begin <= data_range_bytes;
 		const int64_t end = last ? INT64_MAX : begin + data_range_bytes;
-		range_text range;
-		if (read_sparse_text(file_name, begin, end, -1, &range.text, text_message,
+		sparse_text_owner range;
+		if (read_sparse_text(file_name, begin, end, -1, range.get(), text_message,
 		                     sizeof text_message) != 0) {
 			message = text_message;
 			return false;
 		}
-		consume(range.text);
+		consume(range.text());
 		progress.show(end);
 		if (last)
 			return true;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
@@ -15,6 +16,7 @@
 #include "linear.h"
 #include "model_ptr.h"
 #include "problem_limits.h"
+#include "problem_owner.h"
 #include "training_options.h"
 
 namespace {
@@ -73,10 +75,10 @@ int parse_command_line(const std::vector<std::string> &arguments, fit_request &r
 // each range of the file in a block of their own, so that no row moves
 // once it is read.
 struct training_set {
-	std::vector<int> y;
 	std::vector<row_block> blocks;
-	std::vector<feature_node *> x;
-	problem prob{};
+	problem_owner instances;
+
+	const problem &prob() const { return instances.prob(); }
 };
 
 // Reads the training set of the file; false, with the message, when it
@@ -85,10 +87,11 @@ bool read_training_set(const fit_request &request, training_set &set, std::strin
 {
 	const double bias = request.options.bias;
 	int max_index = 0;
+	std::vector<int> y;
 	// The bias feature follows the last feature, known only at the end, so
 	// its nodes get their index then.
 	const auto consume = [&](const sparse_text &text) {
-		set.y.insert(set.y.end(), text.y, text.y + text.l);
+		y.insert(y.end(), text.y, text.y + text.l);
 		set.blocks.emplace_back();
 		append_rows(text, {INT_MAX, bias, 0}, set.blocks.back());
 		max_index = std::max(max_index, text.max_index);
@@ -96,19 +99,20 @@ bool read_training_set(const fit_request &request, training_set &set, std::strin
 	const char *file_name = request.training_file.c_str();
 	if (!read_data_file(file_name, !request.options.quiet, consume, message))
 		return false;
-	if (!instances_fit(set.y.size())) {
+	if (!instances_fit(y.size())) {
 		message = request.training_file +
 		          " has more instances than 32-bit indices can number";
 		return false;
 	}
+	std::vector<feature_node *> x;
 	for (row_block &block : set.blocks)
 		for (size_t r = 0; r < block.rows(); r++) {
-			set.x.push_back(&block.nodes[block.start[r]]);
+			x.push_back(&block.nodes[block.start[r]]);
 			if (bias >= 0)
 				block.nodes[block.start[r + 1] - 2].index = max_index + 1;
 		}
 	const int n = bias >= 0 ? max_index + 1 : max_index;
-	set.prob = {(int)set.y.size(), n, set.y.data(), set.x.data(), bias};
+	set.instances = problem_owner(std::move(y), std::move(x), n, bias);
 	return true;
 }
 
@@ -129,13 +133,13 @@ int fit(const fit_request &request)
 		return fail(message);
 	training_options options = request.options;
 	const parameter param = options.param();
-	if (const char *error = check_parameter(&set.prob, &param))
+	if (const char *error = check_parameter(&set.prob(), &param))
 		return fail(error);
 	if (options.nr_fold > 0) {
-		cross_validate(set.prob, param, options);
+		cross_validate(set.prob(), param, options);
 		return exit_success;
 	}
-	const model_ptr model_(train_with_engine(set.prob, param, options));
+	const model_ptr model_(train_with_engine(set.prob(), param, options));
 	if (const model_file_fault fault = write_model_file(request.model_file.c_str(), *model_)) {
 		fputs(fault.message.c_str(), stderr);
 		return exit_failure;

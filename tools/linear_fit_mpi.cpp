@@ -48,7 +48,7 @@ int fit(const job &processes, int argc, char **argv)
 	rank_order_sum sum(MPI_COMM_WORLD);
 	part.group.sum = [&sum](double *values, size_t count) { sum(values, count); };
 	const parameter param = options.training.param();
-	const model_ptr m(train_across(&part.prob, &param, part.group));
+	const model_ptr m(train_across(&part.prob(), &param, part.group));
 	if (processes.rank != 0)
 		return exit_success;
 	if (const model_file_fault fault = write_model_file(options.model_file.c_str(), *m)) {

@@ -11,9 +11,10 @@
 #include <exception>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "files/sparse_text.h"
+#include "files/sparse_text_owner.h"
 #include "fit_mpi_options.h"
 #include "problem_limits.h"
 
@@ -54,12 +55,6 @@ bool job::failed(const std::string &fault) const
 	return true;
 }
 namespace {
-
-// The instances of a read, released at the end.
-struct text_owner {
-	sparse_text text{};
-	~text_owner() { free_sparse_text_content(&text); }
-};
 
 // Reads lines [begin, end) of file into text; the reader's message, or
 // empty.
@@ -164,13 +159,13 @@ void keep_known_weights(const std::vector<int> &labels, training_options &option
 // as the problem of part.
 void build_rows(const sparse_text &text, int max_index, double bias, training_part &part)
 {
-	part.y.assign(text.y, text.y + text.l);
 	append_rows(text, {INT_MAX, bias, max_index + 1}, part.rows);
-	part.x.resize(text.l);
+	std::vector<feature_node *> x(text.l);
 	for (size_t i = 0; i < text.l; i++)
-		part.x[i] = &part.rows.nodes[part.rows.start[i]];
+		x[i] = &part.rows.nodes[part.rows.start[i]];
 	const int n = bias >= 0 ? max_index + 1 : max_index;
-	part.prob = {(int)text.l, n, part.y.data(), part.x.data(), bias};
+	part.instances =
+		problem_owner(std::vector<int>(text.y, text.y + text.l), std::move(x), n, bias);
 }
 
 } // namespace
@@ -178,12 +173,12 @@ void build_rows(const sparse_text &text, int max_index, double bias, training_pa
 bool read_training_part(const job &processes, const std::string &training_file,
                         training_options &options, training_part &part)
 {
-	text_owner text;
-	std::string fault = read_part(processes, training_file, text.text);
+	sparse_text_owner text;
+	std::string fault = read_part(processes, training_file, *text.get());
 	if (processes.failed(fault))
 		return false;
 
-	int max_index = text.text.max_index;
+	int max_index = text.text().max_index;
 	MPI_Allreduce(MPI_IN_PLACE, &max_index, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
 	if (!features_fit((size_t)max_index)) {
 		if (processes.rank == 0)
@@ -193,8 +188,8 @@ bool read_training_part(const job &processes, const std::string &training_file,
 		return false;
 	}
 	try {
-		part.group.labels = gather_labels(processes, text.text);
-		build_rows(text.text, max_index, options.bias, part);
+		part.group.labels = gather_labels(processes, text.text());
+		build_rows(text.text(), max_index, options.bias, part);
 	} catch (const std::exception &e) {
 		fault = e.what();
 	}

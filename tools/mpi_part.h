@@ -11,6 +11,7 @@
 
 #include "data_file.h"
 #include "linear.h"
+#include "problem_owner.h"
 #include "training/train_across.h"
 #include "training_options.h"
 
@@ -31,11 +32,11 @@ public:
 // This process's part as a problem whose feature count and bias are those
 // of the whole data, and the labels of the whole data.
 struct training_part {
-	std::vector<int> y;
 	row_block rows;
-	std::vector<feature_node *> x;
-	problem prob{};
+	problem_owner instances;
 	process_group group; // its sum is left to the caller
+
+	const problem &prob() const { return instances.prob(); }
 };
 
 // Reads this process's part of training_file: its own file of the

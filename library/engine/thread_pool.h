@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,23 @@ private:
 	std::deque<batch *> batches_; // with items not yet handed out
 	bool stopping_ = false;
 	std::vector<std::thread> workers_;
+};
+
+// The pool that a thread count asks for: nr_thread threads when it is 1 or
+// more, none for 0 (or less), where the work stays on the calling thread.
+class optional_pool {
+public:
+	explicit optional_pool(int nr_thread)
+	{
+		if (nr_thread >= 1)
+			pool_.emplace(nr_thread);
+	}
+
+	// Null when there is no pool.
+	thread_pool *get() { return pool_ ? &*pool_ : nullptr; }
+
+private:
+	std::optional<thread_pool> pool_;
 };
 
 #endif

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/thread_pool.h"
+#include "engine/parallel_for.h"
 
 // A has `lines` compressed lines: line i holds entries Ap[i] to
 // Ap[i + 1] - 1, the entry k at position Ai[k] - A_base (0-based) of the
@@ -36,10 +36,10 @@ void compressed_transpose(size_t lines, size_t others, const Ap_t *Ap, const Ai_
 }
 
 // The threads worth a transpose of `nonzeros` entries on up to `threads`:
-// a block of fewer than 2^16 entries costs more in a thread than it saves.
+// one per min_block_entries entries, and one for the rest.
 inline int transpose_threads(size_t nonzeros, int threads)
 {
-	return (int)std::min((size_t)std::max(threads, 1), (nonzeros >> 16) + 1);
+	return (int)std::min((size_t)std::max(threads, 1), nonzeros / min_block_entries + 1);
 }
 
 // compressed_transpose on the threads of a pool: A's lines cut into

@@ -16,6 +16,7 @@
 #include "engine/thread_pool.h"
 #include "files/sparse_text.h"
 #include "files/sparse_text_message.h"
+#include "files/sparse_text_owner.h"
 #include "files/sparse_text_reader.h"
 
 namespace {
@@ -30,14 +31,11 @@ int64_t file_size(const char *file_name)
 
 // The answer of one range, released with it.
 struct part {
-	sparse_text text{};
+	sparse_text_owner rows;
 	int status = 0;
 	std::vector<char> message;
 
 	explicit part(size_t message_size) : message(std::max<size_t>(message_size, 1), '\0') {}
-	~part() { free_sparse_text_content(&text); }
-	part(const part &) = delete;
-	part &operator=(const part &) = delete;
 };
 
 size_t entries(const sparse_text &text) { return text.row_start[text.l]; }
@@ -56,24 +54,23 @@ void join(const std::vector<std::unique_ptr<part>> &parts, thread_pool &pool, sp
 	std::vector<size_t> first_row(parts.size() + 1, 0), first_entry(parts.size() + 1, 0);
 	int max_index = 0;
 	for (size_t r = 0; r < parts.size(); r++) {
-		first_row[r + 1] = first_row[r] + parts[r]->text.l;
-		first_entry[r + 1] = first_entry[r] + entries(parts[r]->text);
-		max_index = std::max(max_index, parts[r]->text.max_index);
+		const sparse_text &p = parts[r]->rows.text();
+		first_row[r + 1] = first_row[r] + p.l;
+		first_entry[r + 1] = first_entry[r] + entries(p);
+		max_index = std::max(max_index, p.max_index);
 	}
 	const size_t l = first_row.back(), nonzeros = first_entry.back();
-	sparse_text out{l,
-	                (int *)malloc(std::max<size_t>(l, 1) * sizeof(int)),
-	                (size_t *)malloc((l + 1) * sizeof(size_t)),
-	                (int *)malloc(std::max<size_t>(nonzeros, 1) * sizeof(int)),
-	                (double *)malloc(std::max<size_t>(nonzeros, 1) * sizeof(double)),
-	                max_index};
-	if (!out.y || !out.row_start || !out.index || !out.value) {
-		free_sparse_text_content(&out);
+	sparse_text_owner joined({l, (int *)malloc(std::max<size_t>(l, 1) * sizeof(int)),
+	                          (size_t *)malloc((l + 1) * sizeof(size_t)),
+	                          (int *)malloc(std::max<size_t>(nonzeros, 1) * sizeof(int)),
+	                          (double *)malloc(std::max<size_t>(nonzeros, 1) * sizeof(double)),
+	                          max_index});
+	const sparse_text &out = joined.text();
+	if (!out.y || !out.row_start || !out.index || !out.value)
 		throw std::bad_alloc();
-	}
 	out.row_start[0] = 0;
 	pool.for_each((int)parts.size(), [&](int r) {
-		const sparse_text &p = parts[(size_t)r]->text;
+		const sparse_text &p = parts[(size_t)r]->rows.text();
 		const size_t i0 = first_row[(size_t)r], k0 = first_entry[(size_t)r];
 		std::copy(p.y, p.y + p.l, out.y + i0);
 		for (size_t i = 1; i <= p.l; i++)
@@ -81,7 +78,7 @@ void join(const std::vector<std::unique_ptr<part>> &parts, thread_pool &pool, sp
 		std::copy(p.index, p.index + entries(p), out.index + k0);
 		std::copy(p.value, p.value + entries(p), out.value + k0);
 	});
-	text = out;
+	text = joined.release();
 }
 
 // Reads the ranges of a file of `size` bytes on a pool of their number;
@@ -95,9 +92,9 @@ bool read_ranges(const char *file_name, int64_t size, int ranges, int nr_feature
 	thread_pool pool(ranges);
 	pool.for_each(ranges, [&](int r) {
 		part &p = *parts[(size_t)r];
-		p.status = read_sparse_text_in_chunks(file_name, cut(size, ranges, r),
-		                                      cut(size, ranges, r + 1), nr_feature, &p.text,
-		                                      p.message.data(), message_size, chunk_bytes);
+		p.status = read_sparse_text_in_chunks(
+			file_name, cut(size, ranges, r), cut(size, ranges, r + 1), nr_feature,
+			p.rows.get(), p.message.data(), message_size, chunk_bytes);
 	});
 	for (const auto &p : parts)
 		if (p->status != 0) {

@@ -1,9 +1,9 @@
 #include "solvers/column_problem.h"
 
 #include <cstddef>
+#include <utility>
 
 column_problem::column_problem(const problem &rows)
-	: y_(rows.y, rows.y + rows.l), x_((size_t)rows.n)
 {
 	const int n = rows.n;
 	// pos[k] first counts the entries of feature k (1-based), then becomes
@@ -20,8 +20,9 @@ column_problem::column_problem(const problem &rows)
 		pos[k] += pos[k - 1] + 1;
 
 	nodes_.resize(nnz + (size_t)n);
+	std::vector<feature_node *> x((size_t)n);
 	for (int j = 0; j < n; j++)
-		x_[j] = nodes_.data() + pos[j];
+		x[j] = nodes_.data() + pos[j];
 	for (int i = 0; i < rows.l; i++)
 		for (const feature_node *x = rows.x[i]; x->index != -1; x++) {
 			feature_node &entry = nodes_[pos[x->index - 1]++];
@@ -31,5 +32,6 @@ column_problem::column_problem(const problem &rows)
 	// Each start has moved past its column's entries onto its terminator.
 	for (int j = 0; j < n; j++)
 		nodes_[pos[j]].index = -1;
-	prob = {rows.l, n, y_.data(), x_.data(), rows.bias};
+	columns_ = problem_owner(std::vector<int>(rows.y, rows.y + rows.l), std::move(x), n,
+	                         rows.bias);
 }

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "linear.h"
+#include "problem_owner.h"
 
-// Owns the columns of a row problem: prob.x[j] lists the entries
+// Owns the columns of a row problem: prob().x[j] lists the entries
 // (1-based instance number, value) of feature j + 1 in instance order,
-// ended by index -1, all in one node block; prob.y copies the labels of
+// ended by index -1, all in one node block; prob().y copies the labels of
 // the rows.  The training driver builds one from the rows in class order
 // once per training call and hands it, unchanged, to the solver of every
 // class, with the +1/-1 labels of that class's sub-problem beside it.
@@ -20,12 +21,11 @@ public:
 	column_problem(const column_problem &) = delete;
 	column_problem &operator=(const column_problem &) = delete;
 
-	problem prob;
+	const problem &prob() const { return columns_.prob(); }
 
 private:
-	std::vector<int> y_;
-	std::vector<feature_node *> x_;
 	std::vector<feature_node> nodes_;
+	problem_owner columns_;
 };
 
 #endif

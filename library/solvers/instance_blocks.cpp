@@ -6,7 +6,6 @@
 namespace {
 
 const int max_blocks = 64;
-const int64_t min_block_nonzeros = 1 << 16;
 
 // Entries of out added per item when the block vectors are reduced.
 const int reduce_chunk = 4096;
@@ -29,7 +28,7 @@ std::vector<int> block_starts(const problem &prob, bool parallel)
 	for (int i = 0; i < prob.l; i++)
 		before[i + 1] = before[i] + row_length(prob.x[i]);
 	const int64_t total = before[prob.l];
-	const int64_t least = std::max(min_block_nonzeros, 4 * (int64_t)prob.n);
+	const int64_t least = std::max((int64_t)min_block_entries, 4 * (int64_t)prob.n);
 	const int64_t blocks = std::clamp<int64_t>(total / least, 1, max_blocks);
 	std::vector<int> starts{0};
 	for (int64_t b = 1; b < blocks; b++) {
@@ -52,11 +51,7 @@ instance_blocks::instance_blocks(std::vector<int> starts, int n, thread_pool *po
 
 void instance_blocks::for_each(const std::function<void(int)> &work) const
 {
-	if (pool_)
-		pool_->for_each(count(), work);
-	else
-		for (int b = 0; b < count(); b++)
-			work(b);
+	parallel_for(pool_, count(), work);
 }
 
 double instance_blocks::sum(const std::function<double(int)> &partial) const
@@ -98,9 +93,5 @@ void instance_blocks::add_partials(double *out)
 				out[j] += v[j];
 		}
 	};
-	if (pool_)
-		pool_->for_each(chunks, reduce);
-	else
-		for (int c = 0; c < chunks; c++)
-			reduce(c);
+	parallel_for(pool_, chunks, reduce);
 }

@@ -13,14 +13,15 @@
 #include <functional>
 #include <vector>
 
-#include "engine/thread_pool.h"
+#include "engine/parallel_for.h"
 #include "linear.h"
 
 // The first instance of each block and, last, prob.l: one block for the
 // serial engine.  For the parallel engine, blocks of about equal non-zero
-// count, as many as the data allows with at least max(2^16, 4 n)
-// non-zeros each, at most 64.  The lower bound keeps a block's work well
-// above the cost of handing it out and of adding its n-vector sums in.
+// count, as many as the data allows with at least
+// max(min_block_entries, 4 n) non-zeros each, at most 64.  The lower
+// bound keeps a block's work well above the cost of handing it out and of
+// adding its n-vector sums in.
 std::vector<int> block_starts(const problem &prob, bool parallel);
 
 // Replaces values[0..count) by their sum over the processes that share

@@ -82,12 +82,16 @@ private:
 	std::vector<int> active_classes_;
 	active_set active_;
 	// Scratch of one visit, by position in the instance's class order.
-	std::vector<double> gradient_;
-	std::vector<double> lin_term_;
-	std::vector<double> sorted_terms_;
-	std::vector<double> alpha_new_;
-	std::vector<int> change_class_;
-	std::vector<double> change_value_;
+	struct visit_scratch {
+		explicit visit_scratch(size_t width)
+			: gradient(width), lin_term(width), sorted_terms(width), alpha_new(width),
+			  change_class(width), change_value(width)
+		{}
+
+		std::vector<double> gradient, lin_term, sorted_terms, alpha_new;
+		std::vector<int> change_class; // the classes whose dual changed, and by how much
+		std::vector<double> change_value;
+	} scratch_;
 	// A pass whose violation is below shrink_tol_ restarts or ends the run;
 	// only a pass that began on the full set may end it.
 	double shrink_tol_;
@@ -99,9 +103,8 @@ crammer_singer::crammer_singer(const problem &prob, int nr_class, const double *
 	: prob_(prob), task_(task), nr_class_(nr_class), stride_((size_t)nr_class),
 	  class_cost_(class_cost), eps_(eps), w_(w), alpha_((size_t)prob.l * stride_, 0.0),
 	  sq_norm_(prob.l), class_order_((size_t)prob.l * stride_), true_pos_(prob.l),
-	  active_classes_(prob.l, nr_class), active_(prob.l), gradient_(stride_),
-	  lin_term_(stride_), sorted_terms_(stride_), alpha_new_(stride_), change_class_(stride_),
-	  change_value_(stride_), shrink_tol_(std::max(10 * eps, 1.0))
+	  active_classes_(prob.l, nr_class), active_(prob.l), scratch_(stride_),
+	  shrink_tol_(std::max(10 * eps, 1.0))
 {
 	for (int i = 0; i < prob.l; i++) {
 		int *classes = classes_of(i);
@@ -186,13 +189,13 @@ void crammer_singer::compute_gradient(int i)
 	const int active_i = active_classes_[i];
 	const int yi = true_pos_[i];
 	const int *classes = classes_of(i);
-	std::fill(gradient_.begin(), gradient_.begin() + active_i, 1.0);
+	std::fill(scratch_.gradient.begin(), scratch_.gradient.begin() + active_i, 1.0);
 	if (yi < active_i)
-		gradient_[yi] = 0;
+		scratch_.gradient[yi] = 0;
 	for (const feature_node *x = prob_.x[i]; x->index != -1; x++) {
 		const double *w_row = &w_[(size_t)(x->index - 1) * stride_];
 		for (int p = 0; p < active_i; p++)
-			gradient_[p] += w_row[classes[p]] * x->value;
+			scratch_.gradient[p] += w_row[classes[p]] * x->value;
 	}
 }
 
@@ -207,12 +210,12 @@ void crammer_singer::gradient_range(int i, double &maxG, double &minG) const
 	maxG = -INFINITY;
 	minG = INFINITY;
 	for (int p = 0; p < active_i; p++) {
-		maxG = std::max(maxG, gradient_[p]);
+		maxG = std::max(maxG, scratch_.gradient[p]);
 		if (alpha_i[classes[p]] < 0)
-			minG = std::min(minG, gradient_[p]);
+			minG = std::min(minG, scratch_.gradient[p]);
 	}
 	if (yi < active_i && alpha_i[prob_.y[i]] < class_cost_[prob_.y[i]])
-		minG = std::min(minG, gradient_[yi]);
+		minG = std::min(minG, scratch_.gradient[yi]);
 }
 
 // Moves every class to be shrunk behind the active ones, keeping the
@@ -230,7 +233,7 @@ void crammer_singer::shrink_classes(int i, double minG)
 		while (active_i > p) {
 			if (!be_shrunk(i, active_i, yi, alpha_i[classes[active_i]], minG)) {
 				std::swap(classes[p], classes[active_i]);
-				std::swap(gradient_[p], gradient_[active_i]);
+				std::swap(scratch_.gradient[p], scratch_.gradient[active_i]);
 				if (yi == active_i)
 					yi = p;
 				else if (yi == p)
@@ -247,7 +250,7 @@ void crammer_singer::shrink_classes(int i, double minG)
 bool crammer_singer::be_shrunk(int i, int m, int yi, double alpha_i, double minG) const
 {
 	const double bound = m == yi ? class_cost_[prob_.y[i]] : 0;
-	return alpha_i == bound && gradient_[m] < minG;
+	return alpha_i == bound && scratch_.gradient[m] < minG;
 }
 
 // Solves instance i's sub-problem and carries the changes into w.
@@ -258,24 +261,24 @@ void crammer_singer::update_instance(int i)
 	double *alpha_i = alpha_of(i);
 	const double A_i = sq_norm_[i];
 	for (int p = 0; p < active_i; p++)
-		lin_term_[p] = gradient_[p] - A_i * alpha_i[classes[p]];
+		scratch_.lin_term[p] = scratch_.gradient[p] - A_i * alpha_i[classes[p]];
 	solve_sub_problem(A_i, true_pos_[i], class_cost_[prob_.y[i]], active_i);
 
 	int nr_changes = 0;
 	for (int p = 0; p < active_i; p++) {
 		const int k = classes[p];
-		const double d = alpha_new_[p] - alpha_i[k];
-		alpha_i[k] = alpha_new_[p];
+		const double d = scratch_.alpha_new[p] - alpha_i[k];
+		alpha_i[k] = scratch_.alpha_new[p];
 		if (std::fabs(d) >= rounding_noise) {
-			change_class_[nr_changes] = k;
-			change_value_[nr_changes] = d;
+			scratch_.change_class[nr_changes] = k;
+			scratch_.change_value[nr_changes] = d;
 			nr_changes++;
 		}
 	}
 	for (const feature_node *x = prob_.x[i]; x->index != -1; x++) {
 		double *w_row = &w_[(size_t)(x->index - 1) * stride_];
 		for (int c = 0; c < nr_changes; c++)
-			w_row[change_class_[c]] += change_value_[c] * x->value;
+			w_row[scratch_.change_class[c]] += scratch_.change_value[c] * x->value;
 	}
 }
 
@@ -284,8 +287,8 @@ void crammer_singer::update_instance(int i)
 // where beta comes from the largest shifted coefficients.
 void crammer_singer::solve_sub_problem(double A_i, int yi, double C_yi, int active_i)
 {
-	double *const D = sorted_terms_.data();
-	std::copy(lin_term_.begin(), lin_term_.begin() + active_i, D);
+	double *const D = scratch_.sorted_terms.data();
+	std::copy(scratch_.lin_term.begin(), scratch_.lin_term.begin() + active_i, D);
 	if (yi < active_i)
 		D[yi] += A_i * C_yi;
 	qsort(D, active_i, sizeof(double), compare_double);
@@ -300,7 +303,7 @@ void crammer_singer::solve_sub_problem(double A_i, int yi, double C_yi, int acti
 
 	for (int p = 0; p < active_i; p++) {
 		const double bound = p == yi ? C_yi : 0;
-		alpha_new_[p] = std::min(bound, (beta - lin_term_[p]) / A_i);
+		scratch_.alpha_new[p] = std::min(bound, (beta - scratch_.lin_term[p]) / A_i);
 	}
 }
 

@@ -29,25 +29,27 @@ public:
 // transposed.
 class sparse_objective : public function {
 public:
-	int get_nr_variable(void) override;
-
-protected:
 	// starts cuts the instances into blocks (see block_starts; empty: one
 	// block), whose sums run on pool, or on the calling thread when pool is
 	// null.  With across, prob holds this process's part of the instances
 	// and every sum over instances is summed over the processes, before
 	// the regularization is added; the optimizer then minimizes the
-	// objective of all the processes' instances.
+	// objective of all the processes' instances.  Both objectives take
+	// these arguments.
 	sparse_objective(const problem *prob, double cost_pos, double cost_neg,
-	                 std::vector<int> starts, thread_pool *pool, const process_sum *across);
+	                 std::vector<int> starts = {}, thread_pool *pool = nullptr,
+	                 const process_sum *across = nullptr);
 
+	int get_nr_variable(void) override;
+
+protected:
 	double row_dot(int i, const double *v) const;
 	void add_row(int i, double a, double *out) const;
 
-	std::vector<double> C; // cost_pos where y_i = +1, else cost_neg
-	std::vector<double> z; // per-instance work vector, see the subclasses
-	const problem *prob;
-	instance_blocks blocks;
+	std::vector<double> C_; // cost_pos where y_i = +1, else cost_neg
+	std::vector<double> z_; // per-instance work vector, see the subclasses
+	const problem *prob_;
+	instance_blocks blocks_;
 };
 
 // L2-regularized logistic regression:
@@ -55,17 +57,16 @@ protected:
 // The last variable is not regularized.
 class l2r_lr_fun : public sparse_objective {
 public:
-	l2r_lr_fun(const problem *prob, double cost_pos, double cost_neg,
-	           std::vector<int> starts = {}, thread_pool *pool = nullptr,
-	           const process_sum *across = nullptr);
+	using sparse_objective::sparse_objective;
 
 	double fun(const double *w) override;
 	void grad(const double *w, double *g) override;
 	void Hv(const double *s, double *Hs) override;
 
 private:
-	// z holds X w after fun, the loss-gradient coefficients after grad.
-	std::vector<double> D; // curvature sigma_i (1 - sigma_i) of the latest grad
+	// z_ holds X w after fun, the loss-gradient coefficients after grad;
+	// D_ the curvature sigma_i (1 - sigma_i) of the latest grad.
+	std::vector<double> D_ = std::vector<double>(prob_->l);
 };
 
 // L2-regularized L2-loss SVC:
@@ -74,22 +75,20 @@ private:
 // instances whose margin is below 1 at the latest grad.
 class l2r_l2_svc_fun : public sparse_objective {
 public:
-	l2r_l2_svc_fun(const problem *prob, double cost_pos, double cost_neg,
-	               std::vector<int> starts = {}, thread_pool *pool = nullptr,
-	               const process_sum *across = nullptr);
+	using sparse_objective::sparse_objective;
 
 	double fun(const double *w) override;
 	void grad(const double *w, double *g) override;
 	void Hv(const double *s, double *Hs) override;
 
 private:
-	// z holds the margins y_i w.x_i after fun.  After grad, the active
+	// z_ holds the margins y_i w.x_i after fun.  After grad, the active
 	// instances of block b, those with margin below 1, are the first
-	// active[b] entries of I from the block's first instance on, in
-	// increasing order, and z's entries at the same places are their
+	// active_[b] entries of I_ from the block's first instance on, in
+	// increasing order, and z_'s entries at the same places are their
 	// loss-gradient coefficients.
-	std::vector<int> I;
-	std::vector<int> active;
+	std::vector<int> I_ = std::vector<int>(prob_->l);
+	std::vector<int> active_ = std::vector<int>(blocks_.count(), 0);
 };
 
 #endif

@@ -7,18 +7,18 @@
 #include "solvers/objective.h"
 #include "solvers/sparse_row.h"
 
-sparse_objective::sparse_objective(const problem *prob_, double cost_pos, double cost_neg,
+sparse_objective::sparse_objective(const problem *prob, double cost_pos, double cost_neg,
                                    std::vector<int> starts, thread_pool *pool,
                                    const process_sum *across)
-	: C(prob_->l), z(prob_->l), prob(prob_),
-	  blocks(starts.empty() ? std::vector<int>{0, prob_->l} : std::move(starts), prob_->n, pool,
-                 across)
+	: C_(prob->l), z_(prob->l), prob_(prob),
+	  blocks_(starts.empty() ? std::vector<int>{0, prob->l} : std::move(starts), prob->n, pool,
+                  across)
 {
-	for (int i = 0; i < prob->l; i++)
-		C[i] = prob->y[i] == 1 ? cost_pos : cost_neg;
+	for (int i = 0; i < prob_->l; i++)
+		C_[i] = prob_->y[i] == 1 ? cost_pos : cost_neg;
 }
 
-int sparse_objective::get_nr_variable(void) { return prob->n; }
+int sparse_objective::get_nr_variable(void) { return prob_->n; }
 
 namespace {
 
@@ -57,129 +57,120 @@ template <class Row, class Coefficient> void add_scaled_rows(const problem *prob
 
 } // namespace
 
-double sparse_objective::row_dot(int i, const double *v) const { return sparse_dot(v, prob->x[i]); }
+double sparse_objective::row_dot(int i, const double *v) const
+{
+	return sparse_dot(v, prob_->x[i]);
+}
 
 void sparse_objective::add_row(int i, double a, double *out) const
 {
-	sparse_axpy(a, prob->x[i], out);
+	sparse_axpy(a, prob_->x[i], out);
 }
-
-l2r_lr_fun::l2r_lr_fun(const problem *prob_, double cost_pos, double cost_neg,
-                       std::vector<int> starts, thread_pool *pool, const process_sum *across)
-	: sparse_objective(prob_, cost_pos, cost_neg, std::move(starts), pool, across), D(prob_->l)
-{}
 
 double l2r_lr_fun::fun(const double *w)
 {
-	const double loss = blocks.sum([&](int b) {
+	const double loss = blocks_.sum([&](int b) {
 		double block_loss = 0;
-		for (int i = blocks.begin(b); i < blocks.end(b); i++) {
-			z[i] = row_dot(i, w);
+		for (int i = blocks_.begin(b); i < blocks_.end(b); i++) {
+			z_[i] = row_dot(i, w);
 			// Both branches hand exp a non-positive argument, so it cannot
 			// overflow.
-			const double yz = (double)prob->y[i] * z[i];
+			const double yz = (double)prob_->y[i] * z_[i];
 			if (yz >= 0)
-				block_loss += C[i] * log(1 + exp(-yz));
+				block_loss += C_[i] * log(1 + exp(-yz));
 			else
-				block_loss += C[i] * (log(1 + exp(yz)) - yz);
+				block_loss += C_[i] * (log(1 + exp(yz)) - yz);
 		}
 		return block_loss;
 	});
 	double f = 2 * loss;
-	for (int j = 0; j < prob->n - 1; j++)
+	for (int j = 0; j < prob_->n - 1; j++)
 		f += w[j] * w[j];
 	return 0.5 * f;
 }
 
 void l2r_lr_fun::grad(const double *w, double *g)
 {
-	blocks.sum_vectors(g, [&](int b, double *v) {
-		std::fill(v, v + prob->n, 0.0);
-		for (int i = blocks.begin(b); i < blocks.end(b); i++) {
+	blocks_.sum_vectors(g, [&](int b, double *v) {
+		std::fill(v, v + prob_->n, 0.0);
+		for (int i = blocks_.begin(b); i < blocks_.end(b); i++) {
 			// For very negative margins exp overflows to infinity and
 			// sigma comes out as 0, which is the right limit.
-			const double y = (double)prob->y[i];
-			const double sigma = 1 / (1 + exp(-y * z[i]));
-			D[i] = (1 - sigma) * sigma;
-			z[i] = (sigma - 1) * C[i] * y;
-			add_row(i, z[i], v);
+			const double y = (double)prob_->y[i];
+			const double sigma = 1 / (1 + exp(-y * z_[i]));
+			D_[i] = (1 - sigma) * sigma;
+			z_[i] = (sigma - 1) * C_[i] * y;
+			add_row(i, z_[i], v);
 		}
 	});
-	for (int j = 0; j < prob->n - 1; j++)
+	for (int j = 0; j < prob_->n - 1; j++)
 		g[j] += w[j];
 }
 
 void l2r_lr_fun::Hv(const double *s, double *Hs)
 {
 	// Hs = X^T diag(C D) X s + s, the regularization last.
-	blocks.sum_vectors(Hs, [&](int b, double *v) {
-		const int first = blocks.begin(b);
+	blocks_.sum_vectors(Hs, [&](int b, double *v) {
+		const int first = blocks_.begin(b);
 		add_scaled_rows(
-			prob, blocks.end(b) - first, [&](int k) { return first + k; },
-			[&](int k) { return C[first + k] * D[first + k]; }, s, v);
+			prob_, blocks_.end(b) - first, [&](int k) { return first + k; },
+			[&](int k) { return C_[first + k] * D_[first + k]; }, s, v);
 	});
-	for (int j = 0; j < prob->n - 1; j++)
+	for (int j = 0; j < prob_->n - 1; j++)
 		Hs[j] += s[j];
 }
 
-l2r_l2_svc_fun::l2r_l2_svc_fun(const problem *prob_, double cost_pos, double cost_neg,
-                               std::vector<int> starts, thread_pool *pool,
-                               const process_sum *across)
-	: sparse_objective(prob_, cost_pos, cost_neg, std::move(starts), pool, across), I(prob_->l),
-	  active(blocks.count(), 0)
-{}
-
 double l2r_l2_svc_fun::fun(const double *w)
 {
-	const double loss = blocks.sum([&](int b) {
+	const double loss = blocks_.sum([&](int b) {
 		double block_loss = 0;
-		for (int i = blocks.begin(b); i < blocks.end(b); i++) {
-			z[i] = row_dot(i, w) * (double)prob->y[i];
-			const double d = 1 - z[i];
+		for (int i = blocks_.begin(b); i < blocks_.end(b); i++) {
+			z_[i] = row_dot(i, w) * (double)prob_->y[i];
+			const double d = 1 - z_[i];
 			if (d > 0)
-				block_loss += d * C[i] * d;
+				block_loss += d * C_[i] * d;
 		}
 		return block_loss;
 	});
 	double f = 2 * loss;
-	for (int j = 0; j < prob->n; j++)
+	for (int j = 0; j < prob_->n; j++)
 		f += w[j] * w[j];
 	return 0.5 * f;
 }
 
 void l2r_l2_svc_fun::grad(const double *w, double *g)
 {
-	blocks.sum_vectors(g, [&](int b, double *v) {
+	blocks_.sum_vectors(g, [&](int b, double *v) {
 		// The coefficients are packed to the front of the block's part of
 		// z in place: the packed count never passes i, so no margin is
 		// overwritten before it is read.
-		const int first = blocks.begin(b);
+		const int first = blocks_.begin(b);
 		int count = 0;
-		for (int i = first; i < blocks.end(b); i++) {
-			if (z[i] < 1) {
-				z[first + count] = (double)prob->y[i] * C[i] * (z[i] - 1);
-				I[first + count] = i;
+		for (int i = first; i < blocks_.end(b); i++) {
+			if (z_[i] < 1) {
+				z_[first + count] = (double)prob_->y[i] * C_[i] * (z_[i] - 1);
+				I_[first + count] = i;
 				count++;
 			}
 		}
-		active[b] = count;
-		std::fill(v, v + prob->n, 0.0);
+		active_[b] = count;
+		std::fill(v, v + prob_->n, 0.0);
 		for (int k = first; k < first + count; k++)
-			add_row(I[k], z[k], v);
+			add_row(I_[k], z_[k], v);
 	});
-	for (int j = 0; j < prob->n; j++)
+	for (int j = 0; j < prob_->n; j++)
 		g[j] = w[j] + 2 * g[j];
 }
 
 void l2r_l2_svc_fun::Hv(const double *s, double *Hs)
 {
 	// Hs = s + 2 X_I^T (C_I X_I s) over the active rows.
-	blocks.sum_vectors(Hs, [&](int b, double *v) {
-		const int *rows = I.data() + blocks.begin(b);
+	blocks_.sum_vectors(Hs, [&](int b, double *v) {
+		const int *rows = I_.data() + blocks_.begin(b);
 		add_scaled_rows(
-			prob, active[b], [&](int k) { return rows[k]; },
-			[&](int k) { return C[rows[k]]; }, s, v);
+			prob_, active_[b], [&](int k) { return rows[k]; },
+			[&](int k) { return C_[rows[k]]; }, s, v);
 	});
-	for (int j = 0; j < prob->n; j++)
+	for (int j = 0; j < prob_->n; j++)
 		Hs[j] = s[j] + 2 * Hs[j];
 }

@@ -91,44 +91,57 @@ double boundary_step(int n, double delta, const double *s, const double *d)
 	return (rad - sd) / dd;
 }
 
+bool finite(const TRON::point &p) { return std::isfinite(p.f) && std::isfinite(p.gnorm); }
+
 } // namespace
 
-TRON::TRON(function *objective_, double eps_, int max_iter_, report &out_)
-	: eps(eps_), max_iter(max_iter_), objective(objective_), out(out_)
+TRON::TRON(function *objective, double eps, int max_iter, report &out)
+	: eps_(eps), max_iter_(max_iter), objective_(objective), out_(out)
 {}
+
+TRON::point TRON::evaluate(const double *w, double *g)
+{
+	const double f = objective_->fun(w);
+	objective_->grad(w, g);
+	return {f, dense_norm(objective_->get_nr_variable(), g)};
+}
+
+bool TRON::start(double *w, const double *w0, double *g, point &first, double &gnorm0)
+{
+	const int n = objective_->get_nr_variable();
+	std::fill(w, w + n, 0.0);
+	first = evaluate(w, g);
+	if (!finite(first)) {
+		out_.printf("warning: f or its gradient is not finite at w = 0\n");
+		return false;
+	}
+	gnorm0 = first.gnorm;
+	if (w0) {
+		std::copy(w0, w0 + n, w);
+		first = evaluate(w, g);
+	}
+	if (!finite(first)) {
+		out_.printf("warning: f or its gradient is not finite at the start\n");
+		return false;
+	}
+	return true;
+}
 
 void TRON::tron(double *w, const double *w0)
 {
-	const int n = objective->get_nr_variable();
+	const int n = objective_->get_nr_variable();
 	std::vector<double> s(n), r(n), w_new(n), g(n);
-	std::fill(w, w + n, 0.0);
-
-	double f = objective->fun(w);
-	objective->grad(w, g.data());
-	// The scale of the stopping rule, for a warm start as for a cold one.
-	const double gnorm0 = dense_norm(n, g.data());
-	if (!std::isfinite(f) || !std::isfinite(gnorm0)) {
-		out.printf("warning: f or its gradient is not finite at w = 0\n");
+	point first{};
+	double gnorm0 = 0;
+	if (!start(w, w0, g.data(), first, gnorm0) || converged(first.gnorm, eps_, gnorm0))
 		return;
-	}
-	if (w0) {
-		std::copy(w0, w0 + n, w);
-		f = objective->fun(w);
-		objective->grad(w, g.data());
-	}
-	const double gnorm1 = w0 ? dense_norm(n, g.data()) : gnorm0;
-	double delta = gnorm1;
-	double gnorm = gnorm1;
-	if (!std::isfinite(f) || !std::isfinite(gnorm1)) {
-		out.printf("warning: f or its gradient is not finite at the start\n");
-		return;
-	}
-	if (converged(gnorm1, eps, gnorm0))
-		return;
+	double f = first.f;
+	double gnorm = first.gnorm;
+	double delta = first.gnorm;
 
 	int iter = 1;
 	int rejections = 0;
-	while (iter <= max_iter) {
+	while (iter <= max_iter_) {
 		const int cg_iter = trcg(delta, g.data(), s.data(), r.data());
 
 		std::copy(w, w + n, w_new.begin());
@@ -136,7 +149,7 @@ void TRON::tron(double *w, const double *w0)
 
 		const double gs = dense_dot(n, g.data(), s.data());
 		const double prered = -0.5 * (gs - dense_dot(n, s.data(), r.data()));
-		const double fnew = objective->fun(w_new.data());
+		const double fnew = objective_->fun(w_new.data());
 		const double actred = f - fnew;
 
 		// Until a step is accepted the first radius, |g| at the start, has
@@ -147,14 +160,14 @@ void TRON::tron(double *w, const double *w0)
 		const double alpha = step_factor(fnew, f, gs);
 		delta = updated_radius(delta, actred, prered, alpha, snorm);
 
-		out.printf("iter %2d act %5.3e pre %5.3e delta %5.3e f %5.3e |g| %5.3e CG %3d\n",
-		           iter, actred, prered, delta, f, gnorm, cg_iter);
+		out_.printf("iter %2d act %5.3e pre %5.3e delta %5.3e f %5.3e |g| %5.3e CG %3d\n",
+		            iter, actred, prered, delta, f, gnorm, cg_iter);
 
 		if (actred > eta0 * prered) {
 			std::copy(w_new.begin(), w_new.end(), w);
-			objective->grad(w, g.data());
+			objective_->grad(w, g.data());
 			gnorm = dense_norm(n, g.data());
-			if (converged(gnorm, eps, gnorm0))
+			if (converged(gnorm, eps_, gnorm0))
 				break;
 			iter++;
 			f = fnew;
@@ -164,7 +177,7 @@ void TRON::tron(double *w, const double *w0)
 		}
 		if (const char *warning =
 		            stop_warning({f, gnorm, delta, actred, prered, rejections})) {
-			out.printf("%s", warning);
+			out_.printf("%s", warning);
 			break;
 		}
 	}
@@ -172,7 +185,7 @@ void TRON::tron(double *w, const double *w0)
 
 int TRON::trcg(double delta, const double *g, double *s, double *r)
 {
-	const int n = objective->get_nr_variable();
+	const int n = objective_->get_nr_variable();
 	std::vector<double> d(n), Hd(n);
 	for (int i = 0; i < n; i++) {
 		s[i] = 0;
@@ -189,7 +202,7 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 	int cg_iter = 0;
 	while (dense_norm(n, r) > cgtol && cg_iter < cg_limit) {
 		cg_iter++;
-		objective->Hv(d.data(), Hd.data());
+		objective_->Hv(d.data(), Hd.data());
 
 		const double dHd = dense_dot(n, d.data(), Hd.data());
 		if (!std::isfinite(dHd))
@@ -197,7 +210,7 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 		double alpha = rTr / dHd;
 		dense_axpy(n, alpha, d.data(), s);
 		if (dense_norm(n, s) > delta) {
-			out.printf("cg reaches trust region boundary\n");
+			out_.printf("cg reaches trust region boundary\n");
 			dense_axpy(n, -alpha, d.data(), s);
 			alpha = boundary_step(n, delta, s, d.data());
 			dense_axpy(n, alpha, d.data(), s);

@@ -24,13 +24,26 @@ public:
 	// gradient can exceed |g(0)|) is not accepted sooner.
 	void tron(double *w, const double *w0 = nullptr);
 
+	// The value of the objective and its gradient norm at a point.
+	struct point {
+		double f;
+		double gnorm;
+	};
+
 private:
+	// f and g at w, and |g|.
+	point evaluate(const double *w, double *g);
+	// Sets w to the start, w0 or 0, and g to the gradient there, with f
+	// and |g| there in first and |g(0)|, the scale of the stopping rule, in
+	// gnorm0.  False, after the warning, when f or g is not finite at 0 or
+	// at the start.
+	bool start(double *w, const double *w0, double *g, point &first, double &gnorm0);
 	int trcg(double delta, const double *g, double *s, double *r);
 
-	double eps;
-	int max_iter;
-	function *objective;
-	report &out;
+	double eps_;
+	int max_iter_;
+	function *objective_;
+	report &out_;
 };
 
 #endif

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "model_ptr.h"
@@ -133,8 +132,38 @@ double derived_start(const problem &prob, int solver_type)
 
 // The fold's training set and where its solvers ended at the last C.
 struct fold_state {
-	fold_training_set training;
+	problem_owner training;
 	std::vector<double> point;
+};
+
+// When the search ends: at largest_C, or once patience steps in a row
+// have not raised the best accuracy, counted from the first step whose
+// accuracy lies moved_by points or more from the first one's.
+class stopping_rule {
+public:
+	// Whether the search goes on to C, after the steps recorded so far.
+	bool more(double C) const { return first_ || (C <= largest_C && since_best_ < patience); }
+
+	void record(double accuracy)
+	{
+		if (first_)
+			first_accuracy_ = accuracy;
+		first_ = false;
+		moved_ = moved_ || std::fabs(accuracy - first_accuracy_) >= moved_by;
+		if (accuracy > best_) {
+			best_ = accuracy;
+			since_best_ = 0;
+		} else if (moved_) {
+			since_best_++;
+		}
+	}
+
+private:
+	bool first_ = true;
+	double first_accuracy_ = 0;
+	double best_ = -1;
+	int since_best_ = 0;
+	bool moved_ = false;
 };
 
 double accuracy_of(const problem &prob, const std::vector<int> &target)
@@ -149,7 +178,7 @@ double accuracy_of(const problem &prob, const std::vector<int> &target)
 } // namespace
 
 std::vector<search_step> search_cost(const problem &prob, const parameter &param, int nr_fold,
-                                     double start_C, unsigned seed, thread_pool *pool, report &out,
+                                     double start_C, engine_choice &engines, report &out,
                                      const step_observer &observe)
 {
 	if (get_problem_labels(&prob, nullptr) < 2)
@@ -157,20 +186,16 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 	std::vector<fold_state> folds;
 	std::vector<int> target(prob.l);
 	std::vector<search_step> path;
-	double best = -1;
-	int since_best = 0;
-	bool moved = false;
-	for (double C = start_C; path.empty() || (C <= largest_C && since_best < patience);
-	     C *= 2) {
-		// Every step draws as a cross-validation seeded with seed would:
-		// the same folds, and in the serial engine the same stream after
-		// them, so that a cold step is that cross-validation.
-		random_source random(seed);
-		engine e = pool ? engine::parallel(*pool, seed, out) : engine::serial(random, out);
+	stopping_rule rule;
+	for (double C = start_C; rule.more(C); C *= 2) {
+		// Every step draws as a cross-validation with the same engines
+		// would: the same folds, and in the serial engine the same stream
+		// after them, so that a cold step is that cross-validation.
+		engine e = engines.start(out);
 		const fold_split split = split_folds(prob, nr_fold, e.call_random());
 		for (int f = (int)folds.size(); f < split.count(); f++) {
-			fold_training_set training(prob, split, f);
-			const size_t size = training_point_size(&training.prob, &param);
+			problem_owner training = fold_training_set(prob, split, f);
+			const size_t size = training_point_size(&training.prob(), &param);
 			folds.push_back({std::move(training), std::vector<double>(size)});
 		}
 		parameter at_C = param;
@@ -179,7 +204,7 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 		e.run_tasks(split.count(), [&](int f, task_context &task) {
 			fold_state &fold = folds[f];
 			double *point = fold.point.data();
-			const model_ptr m(train_with_solvers(&fold.training.prob, &at_C,
+			const model_ptr m(train_with_solvers(&fold.training.prob(), &at_C,
 			                                     library_solvers,
 			                                     e.for_fold(f, task.out), nullptr,
 			                                     {first ? nullptr : point, point}));
@@ -190,13 +215,7 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 		path.push_back({C, accuracy});
 		if (observe)
 			observe(C, target);
-		moved = moved || std::fabs(accuracy - path.front().accuracy) >= moved_by;
-		if (accuracy > best) {
-			best = accuracy;
-			since_best = 0;
-		} else if (moved) {
-			since_best++;
-		}
+		rule.record(accuracy);
 	}
 	return path;
 }
@@ -211,11 +230,9 @@ int cost_search(const problem *prob, const parameter *param, int nr_fold, double
 {
 	const double first_C = start_C > 0 ? start_C : cost_search_start(prob, param);
 	report out(vordane_print_string);
-	std::optional<thread_pool> pool;
-	if (nr_thread >= 1)
-		pool.emplace(nr_thread);
-	const std::vector<search_step> steps = search_cost(*prob, *param, nr_fold, first_C, seed,
-	                                                   pool ? &*pool : nullptr, out, {});
+	engine_choice engines(seed, nr_thread);
+	const std::vector<search_step> steps =
+		search_cost(*prob, *param, nr_fold, first_C, engines, out, {});
 	*path = malloc_array<double>(2 * steps.size());
 	*best_C = NAN;
 	*best_accuracy = NAN;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/engine_choice.h"
 #include "linear.h"
 
 struct search_step {
@@ -19,12 +19,11 @@ struct search_step {
 // instance.
 using step_observer = std::function<void(double C, const std::vector<int> &target)>;
 
-// The steps of the search from start_C, one fold per task of the serial
-// engine (pool null) or of the parallel engine on pool, seeded with seed
-// at every step, progress text to out; empty for a problem of fewer than
-// two classes.
+// The steps of the search from start_C, one fold per task of an engine
+// that engines hands out afresh at every step, progress text to out;
+// empty for a problem of fewer than two classes.
 std::vector<search_step> search_cost(const problem &prob, const parameter &param, int nr_fold,
-                                     double start_C, unsigned seed, thread_pool *pool, report &out,
+                                     double start_C, engine_choice &engines, report &out,
                                      const step_observer &observe);
 
 #endif

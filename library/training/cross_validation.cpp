@@ -1,13 +1,13 @@
 // Cross-validation: the instances are shuffled into folds and every fold
 // is predicted by a model trained on all the others.
+#include "training/cross_validation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "engine/engine.h"
-#include "linear.h"
 #include "model_ptr.h"
 #include "model_shape.h"
 #include "training/folds.h"
@@ -22,14 +22,16 @@ using held_out_action = std::function<void(const model &fold_model, int i)>;
 // The folds run as the engine's tasks, each training with the engine of
 // its fold: in order on one stream in the serial engine, side by side with
 // streams of their own in the parallel engine.
-void cross_validate(const problem &prob, const parameter &param, int nr_fold, engine e,
-                    const held_out_action &held_out)
+void cross_validate(const problem &prob, const parameter &param, int nr_fold,
+                    engine_choice &engines, const held_out_action &held_out)
 {
+	report out(vordane_print_string);
+	engine e = engines.start(out);
 	const fold_split split = split_folds(prob, nr_fold, e.call_random());
 	e.run_tasks(split.count(), [&](int f, task_context &task) {
-		const fold_training_set training(prob, split, f);
+		const problem_owner training = fold_training_set(prob, split, f);
 		const model_ptr fold_model(train_with_solvers(
-			&training.prob, &param, library_solvers, e.for_fold(f, task.out)));
+			&training.prob(), &param, library_solvers, e.for_fold(f, task.out)));
 		for (int j = split.start[f]; j < split.start[f + 1]; j++)
 			held_out(*fold_model, split.perm[j]);
 	});
@@ -101,30 +103,31 @@ private:
 
 } // namespace
 
+void cross_validation_on(const problem *prob, const parameter *param, int nr_fold,
+                         engine_choice &engines, int *target)
+{
+	cross_validate(*prob, *param, nr_fold, engines, labels_into(*prob, target));
+}
+
 void cross_validation(const problem *prob, const parameter *param, int nr_fold, int *target)
 {
-	random_source random = random_source::process_rand();
-	report out(vordane_print_string);
-	cross_validate(*prob, *param, nr_fold, engine::serial(random, out),
-	               labels_into(*prob, target));
+	engine_choice engines = engine_choice::process_rand();
+	cross_validation_on(prob, param, nr_fold, engines, target);
 }
 
 void cross_validation_seeded(const problem *prob, const parameter *param, int nr_fold,
                              unsigned seed, int *target)
 {
-	random_source random(seed);
-	report out(vordane_print_string);
-	cross_validate(*prob, *param, nr_fold, engine::serial(random, out),
-	               labels_into(*prob, target));
+	engine_choice engines(seed, 0);
+	cross_validation_on(prob, param, nr_fold, engines, target);
 }
 
 void cross_validation_parallel(const problem *prob, const parameter *param, int nr_fold,
                                unsigned seed, int nr_thread, int *target)
 {
-	thread_pool pool(nr_thread);
-	report out(vordane_print_string);
-	cross_validate(*prob, *param, nr_fold, engine::parallel(pool, seed, out),
-	               labels_into(*prob, target));
+	// Fewer than one thread is the parallel engine on the calling thread.
+	engine_choice engines(seed, std::max(nr_thread, 1));
+	cross_validation_on(prob, param, nr_fold, engines, target);
 }
 
 void cross_validation_values(const problem *prob, const parameter *param, int nr_fold,
@@ -138,12 +141,6 @@ void cross_validation_values(const problem *prob, const parameter *param, int nr
 	const held_out_action held_out = [&](const model &m, int i) {
 		columns.predict_into(m, prob->x[i], &target[i], values + (size_t)i * width);
 	};
-	report out(vordane_print_string);
-	if (nr_thread > 0) {
-		thread_pool pool(nr_thread);
-		cross_validate(*prob, *param, nr_fold, engine::parallel(pool, seed, out), held_out);
-	} else {
-		random_source random(seed);
-		cross_validate(*prob, *param, nr_fold, engine::serial(random, out), held_out);
-	}
+	engine_choice engines(seed, nr_thread);
+	cross_validate(*prob, *param, nr_fold, engines, held_out);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "engine/random_order.h"
 
@@ -45,9 +46,11 @@ fold_split split_folds(const problem &prob, int nr_fold, random_source &random)
 	return split;
 }
 
-fold_training_set::fold_training_set(const problem &whole, const fold_split &split, int f)
+problem_owner fold_training_set(const problem &whole, const fold_split &split, int f)
 {
 	const int begin = split.start[f], end = split.start[f + 1];
+	std::vector<int> y;
+	std::vector<feature_node *> x;
 	y.reserve(whole.l - (end - begin));
 	x.reserve(whole.l - (end - begin));
 	for (int j = 0; j < whole.l; j++)
@@ -55,5 +58,5 @@ fold_training_set::fold_training_set(const problem &whole, const fold_split &spl
 			y.push_back(whole.y[split.perm[j]]);
 			x.push_back(whole.x[split.perm[j]]);
 		}
-	prob = {(int)y.size(), whole.n, y.data(), x.data(), whole.bias};
+	return problem_owner(std::move(y), std::move(x), whole.n, whole.bias);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/random_source.h"
 #include "linear.h"
+#include "problem_owner.h"
 
 struct fold_split {
 	std::vector<int> perm;  // the instance numbers, shuffled
@@ -22,16 +23,6 @@ fold_split split_folds(const problem &prob, int nr_fold, random_source &random);
 
 // The rows and labels of every instance outside fold f, in the order of
 // the shuffle; the rows are the problem's own, not copies.
-struct fold_training_set {
-	std::vector<int> y;
-	std::vector<feature_node *> x;
-	problem prob;
-
-	fold_training_set(const problem &whole, const fold_split &split, int f);
-	fold_training_set(const fold_training_set &) = delete;
-	fold_training_set &operator=(const fold_training_set &) = delete;
-	// Moving keeps the buffers that prob points into.
-	fold_training_set(fold_training_set &&) = default;
-};
+problem_owner fold_training_set(const problem &whole, const fold_split &split, int f);
 
 #endif

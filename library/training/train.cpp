@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "model_ptr.h"
 #include "model_shape.h"
+#include "problem_owner.h"
 #include "record_arrays.h"
 #include "solvers/solvers.h"
 #include "training/train_across.h"
@@ -77,46 +79,49 @@ std::vector<double> class_costs(const parameter &param, const std::vector<int> &
 	return cost;
 }
 
+// The instances of whole in the order of perm.
+problem_owner reordered(const problem &whole, const std::vector<int> &perm)
+{
+	std::vector<int> y(whole.l);
+	std::vector<feature_node *> x(whole.l);
+	for (int i = 0; i < whole.l; i++) {
+		y[i] = whole.y[perm[i]];
+		x[i] = whole.x[perm[i]];
+	}
+	return problem_owner(std::move(y), std::move(x), whole.n, whole.bias);
+}
+
 // The problem in class order, read by every class's task: the rows, the
 // labels (kept only for the column problem's copy), the column problem of
 // the L1-regularized types and the blocks of the trust-region sums.
 struct class_ordered {
-	std::vector<int> y;
-	std::vector<feature_node *> x;
-	problem prob;
+	problem_owner rows;
 	std::unique_ptr<const column_problem> columns;
 	std::vector<int> starts;
 
 	class_ordered(const problem &whole, const std::vector<int> &perm, const parameter &param,
 	              bool parallel)
-		: y(whole.l), x(whole.l)
+		: rows(reordered(whole, perm))
 	{
-		for (int i = 0; i < whole.l; i++) {
-			y[i] = whole.y[perm[i]];
-			x[i] = whole.x[perm[i]];
-		}
-		prob = {whole.l, whole.n, y.data(), x.data(), whole.bias};
 		const int type = param.solver_type;
 		if (type == L1R_L2LOSS_SVC || type == L1R_LR)
-			columns = std::make_unique<const column_problem>(prob);
+			columns = std::make_unique<const column_problem>(prob());
 		if (type == L2R_LR || type == L2R_L2LOSS_SVC)
-			starts = block_starts(prob, parallel);
+			starts = block_starts(prob(), parallel);
 	}
+
+	const problem &prob() const { return rows.prob(); }
 };
 
 // The rows of the class-ordered problem with labels of their own, +1 at
 // positions [begin, end) and -1 elsewhere: one class against the rest.
-struct two_class_problem {
-	std::vector<int> y;
-	problem prob;
-
-	two_class_problem(const problem &rows, int begin, int end) : y(rows.l)
-	{
-		for (int i = 0; i < rows.l; i++)
-			y[i] = i >= begin && i < end ? +1 : -1;
-		prob = {rows.l, rows.n, y.data(), rows.x, rows.bias};
-	}
-};
+problem_owner one_against_rest(const problem &rows, int begin, int end)
+{
+	std::vector<int> y(rows.l);
+	for (int i = 0; i < rows.l; i++)
+		y[i] = i >= begin && i < end ? +1 : -1;
+	return problem_owner(std::move(y), rows);
+}
 
 // The numbers of +1 instances and of all instances, over every process
 // when across sums over processes.
@@ -149,7 +154,7 @@ void train_one(const problem *prob, const class_ordered &data, const parameter *
 	// The primal solvers stop on a gradient norm relative to its start,
 	// scaled by the share of the smaller class.
 	const double primal_tol = param->eps * (double)std::min(size.pos, neg) / (double)size.all;
-	const problem *cols = data.columns ? &data.columns->prob : nullptr;
+	const problem *cols = data.columns ? &data.columns->prob() : nullptr;
 
 	switch (param->solver_type) {
 	case L2R_LR: {
@@ -231,17 +236,16 @@ void train_crammer_singer(const class_ordered &data, const class_groups &g,
                           const training_point &point, model &m)
 {
 	const size_t nr_class = g.label.size();
-	m.w = malloc_array<double>((size_t)data.prob.n * nr_class);
-	std::vector<int> class_of(data.prob.l);
+	m.w = malloc_array<double>((size_t)data.prob().n * nr_class);
+	std::vector<int> class_of(data.prob().l);
 	for (size_t k = 0; k < nr_class; k++)
 		for (int i = g.start[k]; i < g.start[k] + g.count[k]; i++)
 			class_of[i] = (int)k;
-	const problem prob = {data.prob.l, data.prob.n, class_of.data(), data.prob.x,
-	                      data.prob.bias};
+	const problem_owner classes(std::move(class_of), data.prob());
 	dual_slice duals(point, g.perm, 0, nr_class);
 	e.run_tasks(1, [&](int, task_context &task) {
-		solvers.mcsvm_cs(&prob, (int)nr_class, cost.data(), param.eps, mcsvm_max_iter, m.w,
-		                 task, duals.solver());
+		solvers.mcsvm_cs(&classes.prob(), (int)nr_class, cost.data(), param.eps,
+		                 mcsvm_max_iter, m.w, task, duals.solver());
 	});
 	duals.store();
 }
@@ -268,15 +272,16 @@ void train_one_vs_rest(const class_ordered &data, const class_groups &g,
                        const training_point &point, model &m)
 {
 	const size_t nr_class = g.label.size();
-	const size_t n = (size_t)data.prob.n;
-	const size_t l = (size_t)data.prob.l;
+	const size_t n = (size_t)data.prob().n;
+	const size_t l = (size_t)data.prob().l;
 	const size_t columns = nr_class == 2 ? 1 : nr_class;
 	const bool dual = dual_point(param.solver_type);
 	const training_point primal_part = dual ? training_point() : point;
 	const training_point dual_part = dual ? point : training_point();
 	m.w = malloc_array<double>(n * columns);
 	e.run_tasks((int)columns, [&](int k, task_context &task) {
-		const two_class_problem sub(data.prob, g.start[k], g.start[k] + g.count[k]);
+		const problem_owner sub =
+			one_against_rest(data.prob(), g.start[k], g.start[k] + g.count[k]);
 		const double cost_rest = nr_class == 2 ? cost[1] : param.C;
 		const double cost_k = columns == 1 ? cost[0] : cost[k];
 		const std::vector<double> w0 = weight_column(primal_part.start, n, columns, k);
@@ -284,7 +289,7 @@ void train_one_vs_rest(const class_ordered &data, const class_groups &g,
 		solver_start start = duals.solver();
 		start.w = w0.empty() ? nullptr : w0.data();
 		std::vector<double> w(n);
-		train_one(&sub.prob, data, &param, w.data(), cost_k, cost_rest, solvers, task,
+		train_one(&sub.prob(), data, &param, w.data(), cost_k, cost_rest, solvers, task,
 		          across, start);
 		for (size_t j = 0; j < n; j++)
 			m.w[j * columns + k] = w[j];
@@ -328,25 +333,30 @@ model *train_with_solvers(const problem *prob, const parameter *param,
 	return owner.release();
 }
 
+model *train_on(const problem *prob, const parameter *param, engine_choice &engines,
+                const training_point &point)
+{
+	report out(vordane_print_string);
+	return train_with_solvers(prob, param, library_solvers, engines.start(out), nullptr, point);
+}
+
 model *train(const problem *prob, const parameter *param)
 {
-	random_source random = random_source::process_rand();
-	report out(vordane_print_string);
-	return train_with_solvers(prob, param, library_solvers, engine::serial(random, out));
+	engine_choice engines = engine_choice::process_rand();
+	return train_on(prob, param, engines);
 }
 
 model *train_seeded(const problem *prob, const parameter *param, unsigned seed)
 {
-	random_source random(seed);
-	report out(vordane_print_string);
-	return train_with_solvers(prob, param, library_solvers, engine::serial(random, out));
+	engine_choice engines(seed, 0);
+	return train_on(prob, param, engines);
 }
 
 model *train_parallel(const problem *prob, const parameter *param, unsigned seed, int nr_thread)
 {
-	thread_pool pool(nr_thread);
-	report out(vordane_print_string);
-	return train_with_solvers(prob, param, library_solvers, engine::parallel(pool, seed, out));
+	// Fewer than one thread is the parallel engine on the calling thread.
+	engine_choice engines(seed, std::max(nr_thread, 1));
+	return train_on(prob, param, engines);
 }
 
 size_t training_point_size(const problem *prob, const parameter *param)
@@ -361,14 +371,6 @@ size_t training_point_size(const problem *prob, const parameter *param)
 model *train_from(const problem *prob, const parameter *param, unsigned seed, int nr_thread,
                   const double *start, double *end)
 {
-	report out(vordane_print_string);
-	const training_point point{start, end};
-	if (nr_thread < 1) {
-		random_source random(seed);
-		return train_with_solvers(prob, param, library_solvers, engine::serial(random, out),
-		                          nullptr, point);
-	}
-	thread_pool pool(nr_thread);
-	return train_with_solvers(prob, param, library_solvers, engine::parallel(pool, seed, out),
-	                          nullptr, point);
+	engine_choice engines(seed, nr_thread);
+	return train_on(prob, param, engines, {start, end});
 }

@@ -3,7 +3,7 @@
 // the group's hook.
 #include "training/train_across.h"
 
-#include "engine/engine.h"
+#include "engine/engine_choice.h"
 #include "training/train_driver.h"
 
 model *train_across(const problem *part, const parameter *param, const process_group &group)
@@ -11,8 +11,7 @@ model *train_across(const problem *part, const parameter *param, const process_g
 	if (param->solver_type != L2R_LR && param->solver_type != L2R_L2LOSS_SVC)
 		return nullptr;
 	// The trust-region types draw no random numbers.
-	random_source random(1);
+	engine_choice engines(1, 0);
 	report out(vordane_print_string);
-	return train_with_solvers(part, param, library_solvers, engine::serial(random, out),
-	                          &group);
+	return train_with_solvers(part, param, library_solvers, engines.start(out), &group);
 }

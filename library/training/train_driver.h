@@ -7,6 +7,7 @@
 #define TRAIN_DRIVER_H
 
 #include "engine/engine.h"
+#include "engine/engine_choice.h"
 #include "linear.h"
 #include "solvers/solvers.h"
 #include "training/train_across.h"
@@ -22,6 +23,12 @@ struct training_point {
 model *train_with_solvers(const problem *prob, const parameter *param,
                           const solver_entries &solvers, const engine &e,
                           const process_group *group = nullptr, const training_point &point = {});
+
+// train_with_solvers with library_solvers and the engine that engines
+// hands out, progress text to the print function: the body of every
+// training entry.
+model *train_on(const problem *prob, const parameter *param, engine_choice &engines,
+                const training_point &point = {});
 
 // Whether a solver type's point is its dual variables rather than weights.
 inline bool dual_point(int solver_type)
