@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "mex_args.h"
 #include "model_ptr.h"
 #include "model_shape.h"
+#include "problem_owner.h"
 #include "training_options.h"
 
 namespace {
@@ -87,9 +87,10 @@ fit_options parse_command_line(int nrhs, const mxArray *prhs[])
 // The training problem and the storage it points into: one row of nodes
 // per instance, bias node included, all in one block.
 struct training_problem {
-	std::vector<int> y;
-	instance_rows rows;
-	problem prob{};
+	std::unique_ptr<feature_node[]> nodes;
+	problem_owner owner;
+
+	const problem &prob() const { return owner.prob(); }
 };
 
 // Fills problem from the labels and the (checked, sparse) instance matrix;
@@ -98,15 +99,16 @@ void read_problem_sparse(const mxArray *label_vec, const mxArray *instance_mat,
                          const training_options &options, bool col, training_problem &problem)
 {
 	const instance_matrix matrix(instance_mat, col);
-	const mwSize l = matrix.instances();
 	const mwSize d = matrix.features();
-	problem.y = check_labelled_instances(label_vec, matrix,
-	                                     {label_columns::any, true, label_values::truncated});
+	std::vector<int> y = check_labelled_instances(
+		label_vec, matrix, {label_columns::any, true, label_values::truncated});
 
 	optional_pool pool(options.nr_thread);
-	matrix.read_rows((int)d, options.bias, problem.rows, pool.get());
+	instance_rows rows;
+	matrix.read_rows((int)d, options.bias, rows, pool.get());
 	const int n = options.bias >= 0 ? (int)d + 1 : (int)d;
-	problem.prob = {(int)l, n, problem.y.data(), problem.rows.x.data(), options.bias};
+	problem.nodes = std::move(rows.nodes);
+	problem.owner = problem_owner(std::move(y), std::move(rows.x), n, options.bias);
 }
 
 // Reads the problem, and returns the parameters of the options; refuses
@@ -123,7 +125,7 @@ parameter read_problem(const mxArray *labels, const mxArray *instances, fit_opti
 		messages = unread.what();
 	}
 	const parameter param = fit.training.param();
-	if (const char *error = check_parameter(&problem.prob, &param))
+	if (const char *error = check_parameter(&problem.prob(), &param))
 		messages += std::string("Error: ") + error + "\n";
 	if (!messages.empty())
 		throw refusal(messages);
@@ -242,13 +244,13 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 
 		const training_options &options = fit.training;
 		if (fit.search)
-			search_cost(nlhs, plhs, problem.prob, param, options);
+			search_cost(nlhs, plhs, problem.prob(), param, options);
 		else if (options.nr_fold > 0 && nlhs > 1)
-			cross_validate_with_values(std::min(nlhs, most_outputs), plhs, problem.prob,
-			                           param, options, fit.probability);
+			cross_validate_with_values(std::min(nlhs, most_outputs), plhs,
+			                           problem.prob(), param, options, fit.probability);
 		else if (options.nr_fold > 0)
-			cross_validate(plhs, problem.prob, param, options);
+			cross_validate(plhs, problem.prob(), param, options);
 		else
-			train(plhs, problem.prob, param, options);
+			train(plhs, problem.prob(), param, options);
 	});
 }

@@ -12,6 +12,7 @@
 #include "engine/thread_pool.h"
 #include "files/compressed_transpose.h"
 #include "files/sparse_text.h"
+#include "files/sparse_text_owner.h"
 #include "mex.h"
 #include "mex_args.h"
 #include "problem_limits.h"
@@ -70,18 +71,6 @@ read_request parse_arguments(int nrhs, const mxArray *prhs[])
 	return request;
 }
 
-// The arrays of a read file, released when it goes.
-class text_owner {
-public:
-	explicit text_owner(sparse_text &text) : text_(text) {}
-	~text_owner() { free_sparse_text_content(&text_); }
-	text_owner(const text_owner &) = delete;
-	text_owner &operator=(const text_owner &) = delete;
-
-private:
-	sparse_text &text_;
-};
-
 mxArray *label_vector(const sparse_text &text)
 {
 	mxArray *labels = mxCreateDoubleMatrix((mwSize)text.l, 1, mxREAL);
@@ -122,12 +111,13 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 	run_entry(entry, nlhs, plhs, [&] {
 		const read_request request = parse_arguments(nrhs, prhs);
 
-		sparse_text text;
+		sparse_text_owner owner;
 		char message[SPARSE_TEXT_MESSAGE_SIZE];
 		if (read_sparse_text_parallel(request.file_name.c_str(), request.nr_feature,
-		                              request.threads, &text, message, sizeof message) != 0)
+		                              request.threads, owner.get(), message,
+		                              sizeof message) != 0)
 			throw refusal(std::string("Error: ") + message + "\n");
-		const text_owner owner(text);
+		const sparse_text &text = owner.text();
 
 		// Started before any array is made, as it may fail.
 		thread_pool pool(

@@ -5,7 +5,6 @@
 // and answers with empty matrices.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 

@@ -13,6 +13,7 @@
 
 #include "command_line.h"
 #include "data_file.h"
+#include "files/file_ptr.h"
 #include "files/model_file.h"
 #include "linear.h"
 #include "model_ptr.h"
@@ -79,12 +80,12 @@ public:
 	explicit output_file(const std::string &name) : name_(name), fp_(fopen(name.c_str(), "w"))
 	{
 		struct stat status;
-		regular_ = fp_ && fstat(fileno(fp_), &status) == 0 && S_ISREG(status.st_mode);
+		regular_ = fp_ && fstat(fileno(fp_.get()), &status) == 0 && S_ISREG(status.st_mode);
 	}
 	~output_file()
 	{
 		if (fp_) {
-			fclose(fp_);
+			fp_.reset();
 			discard();
 		}
 	}
@@ -92,16 +93,14 @@ public:
 	output_file &operator=(const output_file &) = delete;
 
 	bool is_open() const { return fp_ != nullptr; }
-	void write(const std::string &line) { fputs(line.c_str(), fp_); }
+	void write(const std::string &line) { fputs(line.c_str(), fp_.get()); }
 	// False, a regular file removed, when not everything could be written.
 	bool close()
 	{
-		const bool written = !ferror(fp_);
-		const bool closed = fclose(fp_) == 0;
-		fp_ = nullptr;
-		if (!(written && closed))
+		const bool written = close_written(fp_);
+		if (!written)
 			discard();
-		return written && closed;
+		return written;
 	}
 
 private:
@@ -112,7 +111,7 @@ private:
 	}
 
 	std::string name_;
-	FILE *fp_;
+	file_ptr fp_;
 	bool regular_;
 };
 

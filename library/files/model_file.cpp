@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_ptr.h"
 #include "model_shape.h"
 #include "record_arrays.h"
 
@@ -42,11 +43,6 @@ namespace {
 // number that save_model writes comes near it; a number cut into pieces is
 // refused.
 const size_t max_word = 80;
-
-struct file_closer {
-	void operator()(FILE *fp) const { fclose(fp); }
-};
-using file_ptr = std::unique_ptr<FILE, file_closer>;
 
 bool known_solver_type(int type) { return type >= L2R_LR && type <= L1R_LR; }
 
@@ -369,14 +365,13 @@ model_file_fault write_model_file(const char *file_name, const model &m)
 	if (!known_solver_type(m.param.solver_type))
 		return {"Error: can't save model file " + std::string(file_name) +
 		        ": solver type " + std::to_string(m.param.solver_type) + " has no name\n"};
-	FILE *fp = fopen(file_name, "w");
+	file_ptr fp(fopen(file_name, "w"));
 	if (!fp)
 		return {"Error: can't open model file " + std::string(file_name) +
 		        " for writing\n"};
-	write_header(fp, m);
-	write_weights(fp, m);
-	const bool output_error = ferror(fp) != 0;
-	if (fclose(fp) != 0 || output_error)
+	write_header(fp.get(), m);
+	write_weights(fp.get(), m);
+	if (!close_written(fp))
 		return fault_of(file_name, "can't write");
 	return {};
 }

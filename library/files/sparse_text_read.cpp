@@ -21,16 +21,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "files/file_ptr.h"
 #include "files/sparse_text.h"
 #include "files/sparse_text_message.h"
 #include "files/sparse_text_reader.h"
 
 namespace {
-
-struct file_closer {
-	void operator()(FILE *fp) const { fclose(fp); }
-};
-using file_ptr = std::unique_ptr<FILE, file_closer>;
 
 // An array of the malloc family that grows as elements are appended, to
 // be handed over to the caller as it is.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/thread_pool.h"
+#include "files/file_ptr.h"
 #include "files/sparse_text.h"
 #include "files/sparse_text_message.h"
 #include "files/sparse_text_reader.h"
@@ -115,11 +116,6 @@ void write_instances(output_buffer &out, const sparse_text &text, size_t first, 
 	}
 }
 
-struct file_closer {
-	void operator()(FILE *fp) const { fclose(fp); }
-};
-using file_ptr = std::unique_ptr<FILE, file_closer>;
-
 // The instances cut, in order, into pieces of about piece_entries entries
 // (an instance counting one more for its label); an instance with more is
 // a piece of its own.  piece[p] is the first instance of piece p.
@@ -181,12 +177,7 @@ bool write_file(const char *file_name, const sparse_text &text, const std::vecto
 		write_instances(out, text, 0, text.l);
 		out.flush();
 	}
-	const bool output_error = ferror(fp.get()) != 0;
-	const int error = errno;
-	if (fclose(fp.release()) != 0)
-		return false;
-	errno = error;
-	return !output_error;
+	return close_written(fp);
 }
 
 } // namespace
