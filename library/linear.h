@@ -155,6 +155,34 @@ int cost_search(const struct problem *prob, const struct parameter *param, int n
                 double start_C, unsigned seed, int nr_thread, double *best_C, double *best_accuracy,
                 double **path);
 
+/* The search for C at the cost of a few cross-validations, ending in the
+ * model trained at the best C.  Its steps are cross-validations as
+ * cost_search's are (the same folds and draws, the first at start_C, each
+ * fold starting from where it ended at another C), on a sparser grid:
+ * from start_C it strides by 16 while the accuracy lies within one point
+ * of start_C's, then by 4 up to 1024 until a step does not raise the best
+ * accuracy; then, from the best C, it steps down and then up the doubling
+ * grid (start_C times powers of two, within [start_C, 1024]) while each
+ * step raises the accuracy of the one before.  The starts of the dual
+ * types are scaled by the ratio of the Cs before their clipping, as are
+ * the weights of L2R_LR and L2R_L2LOSS_SVC while the stride is 16.
+ * Returns the number of steps; *path receives them in increasing C, a
+ * malloc'ed array of three doubles per step (C, the accuracy in percent,
+ * the solvers' passes over their data at that step summed over the folds
+ * and classes: evaluations of f, its gradient and Hessian-vector products
+ * for types 0 and 2, outer passes of the coordinate descent for the
+ * others), which the caller frees; *best_C and *best_accuracy receive the
+ * step of the highest accuracy, the smallest C among equals.  Unless
+ * best_model is null, *best_model receives the model of all of prob at
+ * *best_C, the one train_seeded (nr_thread 0) or train_parallel
+ * (nr_thread >= 1) gives with seed, which the caller frees.  The results
+ * are the same for every nr_thread >= 1.  A problem of fewer than two
+ * classes has nothing to search: 0 steps, a null path, NaN for both and a
+ * null model. */
+int cost_search_model(const struct problem *prob, const struct parameter *param, int nr_fold,
+                      double start_C, unsigned seed, int nr_thread, double *best_C,
+                      double *best_accuracy, double **path, struct model **best_model);
+
 /* The C the search starts from unless told: the largest power of two
  * below which the predictions no longer change with C, kept within
  * [2^-40, 1024].  Below it every model of the L1-regularized types is

@@ -1,9 +1,11 @@
-// The cross-validated search for C: its best step is the best of its own
-// path, its steps are the cross-validations of a cold grid instance for
-// instance, its results do not depend on the thread count, and its start
-// is where the models stop changing with C.
+// The cross-validated searches for C: the best step is the best of its own
+// path, the steps are the cross-validations of a cold grid instance for
+// instance, the results do not depend on the thread count, the start is
+// where the models stop changing with C; the cheaper search's path counts
+// the solvers' passes and its model is the one trained at its best C.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -43,15 +45,54 @@ struct observed_search {
 	std::vector<std::vector<int>> targets;
 };
 
-observed_search observe_search(const problem &prob, const parameter &param, int nr_thread)
+// Either search: the doubling one of cost_search or the cheaper one of
+// cost_search_model.
+using search_function = decltype(&search_cost);
+const search_function both_searches[] = {search_cost, search_cost_refined};
+
+observed_search observe_search(const problem &prob, const parameter &param, int nr_thread,
+                               search_function search = search_cost)
 {
 	observed_search r;
 	report quiet([](const char *) {});
 	engine_choice engines(1, nr_thread);
-	r.path = search_cost(
+	r.path = search(
 		prob, param, 5, cost_search_start(&prob, &param), engines, quiet,
 		[&](double, const std::vector<int> &target) { r.targets.push_back(target); });
 	return r;
+}
+
+// What cost_search_model answers.
+struct model_search {
+	std::vector<search_step> path;
+	double best_C, best_accuracy;
+	model_ptr m;
+};
+
+model_search run_model_search(const problem &prob, const parameter &param, double start_C,
+                              int nr_thread)
+{
+	model_search r;
+	double *path = nullptr;
+	model *m = nullptr;
+	const print_capture quiet;
+	const int steps = cost_search_model(&prob, &param, 5, start_C, 1, nr_thread, &r.best_C,
+	                                    &r.best_accuracy, &path, &m);
+	r.m.reset(m);
+	for (int s = 0; s < steps; s++)
+		r.path.push_back({path[3 * s], path[3 * s + 1], (long)path[3 * s + 2]});
+	free(path);
+	return r;
+}
+
+// The number after every "#iter = " of a progress text.
+long printed_passes(const std::string &text)
+{
+	const std::string mark = "#iter = ";
+	long sum = 0;
+	for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+		sum += std::stol(text.substr(at + mark.size()));
+	return sum;
 }
 
 double default_eps(int type)
@@ -103,45 +144,51 @@ TEST(CostSearch, BestIsTheFirstHighestOfItsOwnDoublingPath)
 TEST(CostSearch, EveryStepPredictsAsAColdCrossValidationAtItsC)
 {
 	const owned_problem p = owned_problem::random(90, 40, {1, 2, 3}, 21, 0.6, 1);
-	for (const int type : all_types) {
-		SCOPED_TRACE("solver " + std::to_string(type));
-		const parameter param = make_param(type, 1, default_eps(type) * 1e-4);
-		const observed_search search = observe_search(p.prob, param, 0);
-		ASSERT_GE(search.path.size(), 3u);
-		for (size_t s = 0; s < search.path.size(); s++) {
-			parameter at_C = param;
-			at_C.C = search.path[s].C;
-			std::vector<int> cold(p.prob.l);
-			const print_capture quiet;
-			cross_validation_seeded(&p.prob, &at_C, 5, 1, cold.data());
-			EXPECT_EQ(search.targets[s], cold) << "C = " << at_C.C;
+	for (const search_function run : both_searches)
+		for (const int type : all_types) {
+			SCOPED_TRACE("solver " + std::to_string(type) +
+			             (run == search_cost ? " doubling" : " cheaper"));
+			const parameter param = make_param(type, 1, default_eps(type) * 1e-4);
+			const observed_search search = observe_search(p.prob, param, 0, run);
+			ASSERT_GE(search.path.size(), 3u);
+			for (size_t s = 0; s < search.path.size(); s++) {
+				parameter at_C = param;
+				at_C.C = search.path[s].C;
+				std::vector<int> cold(p.prob.l);
+				const print_capture quiet;
+				cross_validation_seeded(&p.prob, &at_C, 5, 1, cold.data());
+				EXPECT_EQ(search.targets[s], cold) << "C = " << at_C.C;
+			}
+			EXPECT_NE(search.path.front().accuracy, search.path.back().accuracy);
 		}
-		EXPECT_NE(search.path.front().accuracy, search.path.back().accuracy);
-	}
 }
 
 TEST(CostSearch, SameStepsForEveryThreadCountAndAColdFirstStep)
 {
 	const owned_problem p = owned_problem::random(100, 9, {4, 1, 2, 3, 5}, 31, 0.4, 1);
-	for (const int type : all_types) {
-		SCOPED_TRACE("solver " + std::to_string(type));
-		const parameter param = make_param(type, 1, default_eps(type));
-		const observed_search base = observe_search(p.prob, param, 1);
-		for (const int threads : {2, 3, 8}) {
-			const observed_search other = observe_search(p.prob, param, threads);
-			ASSERT_EQ(other.targets, base.targets) << threads << " threads";
-			for (size_t s = 0; s < base.path.size(); s++) {
-				EXPECT_EQ(other.path[s].C, base.path[s].C);
-				EXPECT_EQ(other.path[s].accuracy, base.path[s].accuracy);
+	for (const search_function run : both_searches)
+		for (const int type : all_types) {
+			SCOPED_TRACE("solver " + std::to_string(type) +
+			             (run == search_cost ? " doubling" : " cheaper"));
+			const parameter param = make_param(type, 1, default_eps(type));
+			const observed_search base = observe_search(p.prob, param, 1, run);
+			for (const int threads : {2, 3, 8}) {
+				const observed_search other =
+					observe_search(p.prob, param, threads, run);
+				ASSERT_EQ(other.targets, base.targets) << threads << " threads";
+				for (size_t s = 0; s < base.path.size(); s++) {
+					EXPECT_EQ(other.path[s].C, base.path[s].C);
+					EXPECT_EQ(other.path[s].accuracy, base.path[s].accuracy);
+					EXPECT_EQ(other.path[s].passes, base.path[s].passes);
+				}
 			}
+			parameter first = param;
+			first.C = base.path[0].C;
+			std::vector<int> cold(p.prob.l);
+			const print_capture quiet;
+			cross_validation_parallel(&p.prob, &first, 5, 1, 4, cold.data());
+			EXPECT_EQ(base.targets[0], cold);
 		}
-		parameter first = param;
-		first.C = base.path[0].C;
-		std::vector<int> cold(p.prob.l);
-		const print_capture quiet;
-		cross_validation_parallel(&p.prob, &first, 5, 1, 4, cold.data());
-		EXPECT_EQ(base.targets[0], cold);
-	}
 }
 
 // The start of the L1-regularized types is where w = 0 is optimal: every
@@ -209,6 +256,86 @@ TEST(CostSearch, GivenStartIsTheFirstStepEvenAboveTheLargestC)
 	const parameter param = make_param(L2R_L2LOSS_SVC_DUAL);
 	EXPECT_EQ(run_search(p.prob, param, 0.3, 0).C[0], 0.3);
 	EXPECT_EQ(run_search(p.prob, param, 3000, 0).C, std::vector<double>{3000});
+}
+
+// The cheaper search's path runs in increasing C over start_C times
+// powers of two within [start_C, 1024]; its best is the first highest;
+// its model is the one trained at the best C by the entry of the same
+// engine, bit for bit; every step spends passes.
+TEST(CostSearchModel, PathOnTheDoublingGridBestFirstHighestModelTrainedAtIt)
+{
+	const owned_problem noisy = owned_problem::random(90, 12, {1, 2, 3}, 11, 0.4, 1);
+	for (const int type : all_types)
+		for (const int threads : {0, 3}) {
+			SCOPED_TRACE("solver " + std::to_string(type) + ", " +
+			             std::to_string(threads) + " threads");
+			const parameter param = make_param(type, 1, default_eps(type));
+			const double start = cost_search_start(&noisy.prob, &param);
+			const model_search r = run_model_search(noisy.prob, param, 0, threads);
+			ASSERT_GE(r.path.size(), 3u);
+			EXPECT_EQ(r.path[0].C, start);
+			size_t best = 0;
+			for (size_t s = 0; s < r.path.size(); s++) {
+				const double doublings = std::log2(r.path[s].C / start);
+				EXPECT_EQ(doublings, std::round(doublings))
+					<< "C = " << r.path[s].C;
+				if (s > 0) {
+					EXPECT_GT(r.path[s].C, r.path[s - 1].C);
+				}
+				EXPECT_LE(r.path[s].C, 1024);
+				EXPECT_GT(r.path[s].passes, 0);
+				if (r.path[s].accuracy > r.path[best].accuracy)
+					best = s;
+			}
+			EXPECT_EQ(r.best_C, r.path[best].C);
+			EXPECT_EQ(r.best_accuracy, r.path[best].accuracy);
+			parameter at_best = param;
+			at_best.C = r.best_C;
+			const print_capture quiet;
+			const model_ptr expected(
+				threads ? train_parallel(&noisy.prob, &at_best, 1, threads)
+					: train_seeded(&noisy.prob, &at_best, 1));
+			ASSERT_NE(r.m, nullptr);
+			EXPECT_EQ(r.m->param.C, r.best_C);
+			const size_t size =
+				(size_t)weight_rows(r.m.get()) * weight_columns(r.m.get());
+			EXPECT_EQ(std::vector<double>(r.m->w, r.m->w + size),
+			          std::vector<double>(expected->w, expected->w + size));
+		}
+}
+
+// The passes of the first, cold step are those that the coordinate
+// descents of the cold cross-validation at that C print, sub-problem by
+// sub-problem.
+TEST(CostSearchModel, ColdStepPassesAreThoseTheSolversPrint)
+{
+	const owned_problem p = owned_problem::random(90, 12, {1, 2, 3}, 13, 0.4, 1);
+	for (const int type :
+	     {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL, MCSVM_CS, L1R_L2LOSS_SVC, L1R_LR}) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		parameter param = make_param(type, 1, default_eps(type));
+		const model_search r = run_model_search(p.prob, param, 0.25, 0);
+		param.C = r.path[0].C;
+		std::vector<int> cold(p.prob.l);
+		const print_capture capture;
+		cross_validation_seeded(&p.prob, &param, 5, 1, cold.data());
+		EXPECT_EQ(r.path[0].passes, printed_passes(print_capture::text()));
+	}
+}
+
+TEST(CostSearchModel, OneClassHasNothingToSearchNorAModel)
+{
+	const owned_problem p({{1, 0}, {0, 1}, {1, 1}}, {7, 7, 7});
+	const parameter param = make_param(L2R_LR);
+	double best_C = 0, best_accuracy = 0, *path = &best_C;
+	model *m = reinterpret_cast<model *>(&best_C);
+	EXPECT_EQ(
+		cost_search_model(&p.prob, &param, 5, 0, 1, 0, &best_C, &best_accuracy, &path, &m),
+		0);
+	EXPECT_EQ(path, nullptr);
+	EXPECT_EQ(m, nullptr);
+	EXPECT_TRUE(std::isnan(best_C));
+	EXPECT_TRUE(std::isnan(best_accuracy));
 }
 
 } // namespace

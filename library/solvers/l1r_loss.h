@@ -46,9 +46,9 @@ public:
 // and the summary.  The loss must be set up for w = 0; l is the number of
 // instances.  The run stops once a pass's largest violation is at most
 // tol times that of the first pass from w = 0, or, from w0, tol times the
-// largest violation of w = 0 itself.
-void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol, task_context &task,
-                            const double *w0 = nullptr);
+// largest violation of w = 0 itself.  Returns the number of passes.
+int l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol, task_context &task,
+                           const double *w0 = nullptr);
 
 // The one-variable minimizer of |w_j + d| + G d + H d^2 / 2 over d.
 double soft_threshold_step(double G, double H, double w_j);

@@ -158,5 +158,6 @@ void solve_l1r_lr(const problem *col_prob, const int *y, double *w, double tol, 
                   double cost_neg, task_context &task, const solver_start &start)
 {
 	logistic_loss loss(*col_prob, y, cost_pos, cost_neg);
-	l1r_coordinate_descent(loss, col_prob->n, col_prob->l, w, tol, task, start.w);
+	add_passes(start,
+	           l1r_coordinate_descent(loss, col_prob->n, col_prob->l, w, tol, task, start.w));
 }

@@ -185,11 +185,13 @@ double soft_threshold_step(double G, double H, double w_j)
 	return -w_j;
 }
 
-void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol, task_context &task,
-                            const double *w0)
+int l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol, task_context &task,
+                           const double *w0)
 {
 	l1r_passes passes(loss, n, l, w, tol, task);
 	if (w0)
 		passes.start_from(w0);
-	passes.report(run_passes(passes, max_passes, task.out));
+	const int count = run_passes(passes, max_passes, task.out);
+	passes.report(count);
+	return count;
 }

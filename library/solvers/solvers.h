@@ -9,6 +9,8 @@
 #ifndef SOLVERS_H
 #define SOLVERS_H
 
+#include <atomic>
+
 #include "engine/task.h"
 #include "linear.h"
 #include "solvers/column_problem.h"
@@ -21,7 +23,20 @@ struct solver_start {
 	const double *w = nullptr;     // primal start: prob->n weights
 	const double *alpha = nullptr; // dual start, clipped into the box of the costs
 	double *alpha_end = nullptr;   // receives the final dual variables
+	// Gains the solver's passes over its data: the evaluations of f, its
+	// gradient and Hessian-vector products of the trust-region method, the
+	// outer passes of the coordinate descents.  Atomic, since the classes
+	// of one training call solve side by side; a sum of counts is the same
+	// in any order.
+	std::atomic<long> *passes = nullptr;
 };
+
+// Adds a solver's passes to start.passes, if it counts them.
+inline void add_passes(const solver_start &start, long passes)
+{
+	if (start.passes)
+		*start.passes += passes;
+}
 
 // Iterations of the trust-region method, and passes of the Crammer-Singer
 // solver, before they give up.

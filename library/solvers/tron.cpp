@@ -227,9 +227,45 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 	return cg_iter;
 }
 
+namespace {
+
+// The objective, counting its evaluations: each of f, the gradient and a
+// Hessian-vector product is one pass over the instances.
+class counted_function : public function {
+public:
+	explicit counted_function(function &objective) : objective_(objective) {}
+
+	double fun(const double *w) override
+	{
+		passes_++;
+		return objective_.fun(w);
+	}
+	void grad(const double *w, double *g) override
+	{
+		passes_++;
+		objective_.grad(w, g);
+	}
+	void Hv(const double *s, double *Hs) override
+	{
+		passes_++;
+		objective_.Hv(s, Hs);
+	}
+	int get_nr_variable(void) override { return objective_.get_nr_variable(); }
+
+	long passes() const { return passes_; }
+
+private:
+	function &objective_;
+	long passes_ = 0;
+};
+
+} // namespace
+
 void solve_l2r_primal(function &objective, double eps, int max_iter, task_context &task, double *w,
                       const solver_start &start)
 {
-	TRON optimizer(&objective, eps, max_iter, task.out);
+	counted_function counted(objective);
+	TRON optimizer(&counted, eps, max_iter, task.out);
 	optimizer.tron(w, start.w);
+	add_passes(start, counted.passes());
 }

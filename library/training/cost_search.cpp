@@ -30,6 +30,14 @@ const double largest_C = 1024;
 const double smallest_start = 0x1p-40;
 const int patience = 3;
 const double moved_by = 1;
+// The strides of the cheaper search: below the C where the accuracy
+// first moves the models are C v to first order and the steps tell
+// little apart, so it strides 16 there, then 4 until a step fails to
+// raise the best (coarse_patience), and then walks the doubling grid
+// around the best C.
+const double flat_stride = 16;
+const double coarse_stride = 4;
+const int coarse_patience = 1;
 
 // The derivative of each loss at margin 0 with respect to the margin,
 // negated: the gradient of the loss part at w = 0 is
@@ -130,10 +138,67 @@ double derived_start(const problem &prob, int solver_type)
 	return std::exp2(std::floor(std::log2(flat)));
 }
 
-// The fold's training set and where its solvers ended at the last C.
-struct fold_state {
-	problem_owner training;
-	std::vector<double> point;
+// Where each fold's solvers start or end: a training point per fold.
+using fold_points = std::vector<std::vector<double>>;
+
+// The cross-validations of one search, all on the same folds: each step
+// draws as a cross-validation with the same engines would (the same
+// folds, and in the serial engine the same stream after them), so that a
+// cold step is that cross-validation.  The training sets of the folds are
+// built at the first step and kept.
+class fold_steps {
+public:
+	fold_steps(const problem &prob, const parameter &param, int nr_fold, engine_choice &engines,
+	           report &out)
+		: prob_(prob), param_(param), nr_fold_(nr_fold), engines_(engines), out_(out),
+		  target_(prob.l)
+	{}
+
+	// The step at C, each fold's solvers starting from its point of from
+	// (null: cold) and ending in its point of to (which may be from).
+	search_step run(double C, const fold_points *from, fold_points &to)
+	{
+		engine e = engines_.start(out_);
+		const fold_split split = split_folds(prob_, nr_fold_, e.call_random());
+		for (int f = (int)training_.size(); f < split.count(); f++)
+			training_.push_back(fold_training_set(prob_, split, f));
+		to.resize(split.count());
+		parameter at_C = param_;
+		at_C.C = C;
+		std::atomic<long> passes{0};
+		e.run_tasks(split.count(), [&](int f, task_context &task) {
+			const problem &training = training_[f].prob();
+			to[f].resize(training_point_size(&training, &param_));
+			const double *start = from ? (*from)[f].data() : nullptr;
+			const model_ptr m(train_with_solvers(&training, &at_C, library_solvers,
+			                                     e.for_fold(f, task.out), nullptr,
+			                                     {start, to[f].data(), &passes}));
+			for (int j = split.start[f]; j < split.start[f + 1]; j++)
+				target_[split.perm[j]] = predict(m.get(), prob_.x[split.perm[j]]);
+		});
+		return {C, accuracy_of(prob_, target_), passes};
+	}
+
+	// The out-of-fold label of every instance at the last step.
+	const std::vector<int> &target() const { return target_; }
+
+private:
+	static double accuracy_of(const problem &prob, const std::vector<int> &target)
+	{
+		int correct = 0;
+		for (int i = 0; i < prob.l; i++)
+			if (target[i] == prob.y[i])
+				correct++;
+		return 100.0 * correct / prob.l;
+	}
+
+	const problem &prob_;
+	const parameter &param_;
+	const int nr_fold_;
+	engine_choice &engines_;
+	report &out_;
+	std::vector<problem_owner> training_;
+	std::vector<int> target_;
 };
 
 // When the search ends: at largest_C, or once patience steps in a row
@@ -141,8 +206,12 @@ struct fold_state {
 // accuracy lies moved_by points or more from the first one's.
 class stopping_rule {
 public:
+	explicit stopping_rule(int patience) : patience_(patience) {}
+
 	// Whether the search goes on to C, after the steps recorded so far.
-	bool more(double C) const { return first_ || (C <= largest_C && since_best_ < patience); }
+	bool more(double C) const { return first_ || (C <= largest_C && since_best_ < patience_); }
+	// Whether some step's accuracy has moved moved_by away from the first.
+	bool moved() const { return moved_; }
 
 	void record(double accuracy)
 	{
@@ -159,21 +228,13 @@ public:
 	}
 
 private:
+	const int patience_;
 	bool first_ = true;
 	double first_accuracy_ = 0;
 	double best_ = -1;
 	int since_best_ = 0;
 	bool moved_ = false;
 };
-
-double accuracy_of(const problem &prob, const std::vector<int> &target)
-{
-	int correct = 0;
-	for (int i = 0; i < prob.l; i++)
-		if (target[i] == prob.y[i])
-			correct++;
-	return 100.0 * correct / prob.l;
-}
 
 } // namespace
 
@@ -183,47 +244,162 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 {
 	if (get_problem_labels(&prob, nullptr) < 2)
 		return {};
-	std::vector<fold_state> folds;
-	std::vector<int> target(prob.l);
+	fold_steps steps(prob, param, nr_fold, engines, out);
+	fold_points points;
 	std::vector<search_step> path;
-	stopping_rule rule;
+	stopping_rule rule(patience);
 	for (double C = start_C; rule.more(C); C *= 2) {
-		// Every step draws as a cross-validation with the same engines
-		// would: the same folds, and in the serial engine the same stream
-		// after them, so that a cold step is that cross-validation.
-		engine e = engines.start(out);
-		const fold_split split = split_folds(prob, nr_fold, e.call_random());
-		for (int f = (int)folds.size(); f < split.count(); f++) {
-			problem_owner training = fold_training_set(prob, split, f);
-			const size_t size = training_point_size(&training.prob(), &param);
-			folds.push_back({std::move(training), std::vector<double>(size)});
-		}
-		parameter at_C = param;
-		at_C.C = C;
-		const bool first = path.empty();
-		e.run_tasks(split.count(), [&](int f, task_context &task) {
-			fold_state &fold = folds[f];
-			double *point = fold.point.data();
-			const model_ptr m(train_with_solvers(&fold.training.prob(), &at_C,
-			                                     library_solvers,
-			                                     e.for_fold(f, task.out), nullptr,
-			                                     {first ? nullptr : point, point}));
-			for (int j = split.start[f]; j < split.start[f + 1]; j++)
-				target[split.perm[j]] = predict(m.get(), prob.x[split.perm[j]]);
-		});
-		const double accuracy = accuracy_of(prob, target);
-		path.push_back({C, accuracy});
+		path.push_back(steps.run(C, path.empty() ? nullptr : &points, points));
 		if (observe)
-			observe(C, target);
-		rule.record(accuracy);
+			observe(C, steps.target());
+		rule.record(path.back().accuracy);
 	}
 	return path;
+}
+
+namespace {
+
+// Each fold's point times ratio: the start at C of points that ended at
+// C / ratio, for solutions that grow in proportion to C.
+fold_points scaled(fold_points points, double ratio)
+{
+	for (std::vector<double> &point : points)
+		for (double &v : point)
+			v *= ratio;
+	return points;
+}
+
+// The steps of the cheaper search in the order they run, each one
+// reported to observe.  A step starts from the points where the folds
+// ended at another C, scaled by the ratio of the Cs where the solution
+// grows in proportion to C: the duals always (for small C they sit at
+// their bound, which moves with C; the solvers clip them into the new
+// box), the weights of the L2-regularized primal types in the flat
+// stretch, where they are C v to first order.
+class stepped_search {
+public:
+	stepped_search(const problem &prob, const parameter &param, int nr_fold,
+	               engine_choice &engines, report &out, const step_observer &observe)
+		: steps_(prob, param, nr_fold, engines, out), observe_(observe),
+		  dual_(dual_point(param.solver_type)),
+		  primal_scaled_(param.solver_type == L2R_LR || param.solver_type == L2R_L2LOSS_SVC)
+	{}
+
+	// The step at C from the points that ended at from_C (null: cold),
+	// ending in to (which may be from); flat, whether it strides in the
+	// flat stretch.
+	double run(double C, const fold_points *from, double from_C, fold_points &to, bool flat)
+	{
+		if (from && (dual_ || (flat && primal_scaled_))) {
+			const fold_points start = scaled(*from, C / from_C);
+			path_.push_back(steps_.run(C, &start, to));
+		} else {
+			path_.push_back(steps_.run(C, from, to));
+		}
+		if (observe_)
+			observe_(C, steps_.target());
+		return path_.back().accuracy;
+	}
+
+	bool visited(double C) const
+	{
+		return std::any_of(path_.begin(), path_.end(),
+		                   [C](const search_step &s) { return s.C == C; });
+	}
+
+	const std::vector<search_step> &path() const { return path_; }
+
+private:
+	fold_steps steps_;
+	const step_observer &observe_;
+	const bool dual_, primal_scaled_;
+	std::vector<search_step> path_;
+};
+
+// A step of the search and the folds' points where it ended.
+struct kept_step {
+	double C = 0;
+	double accuracy = -1;
+	fold_points points;
+};
+
+// The coarse strides from start_C; returns the first step of the highest
+// accuracy, with its points.
+kept_step coarse_steps(stepped_search &search, double start_C)
+{
+	stopping_rule rule(coarse_patience);
+	kept_step last, best;
+	for (double C = start_C; rule.more(C); C *= rule.moved() ? coarse_stride : flat_stride) {
+		const bool first = search.path().empty();
+		last.accuracy = search.run(C, first ? nullptr : &last.points, last.C, last.points,
+		                           !rule.moved());
+		last.C = C;
+		rule.record(last.accuracy);
+		if (last.accuracy > best.accuracy)
+			best = last;
+	}
+	return best;
+}
+
+// From the best step, down and then up the doubling grid, within
+// [start_C, largest_C], while each step raises the accuracy of the last.
+void refine_steps(stepped_search &search, const kept_step &best, double start_C)
+{
+	for (const double factor : {0.5, 2.0}) {
+		kept_step from = best;
+		for (double C = best.C * factor;
+		     C >= start_C && C <= largest_C && !search.visited(C); C *= factor) {
+			kept_step next;
+			next.accuracy = search.run(C, &from.points, from.C, next.points, false);
+			next.C = C;
+			if (!(next.accuracy > from.accuracy))
+				break;
+			from = std::move(next);
+		}
+	}
+}
+
+} // namespace
+
+std::vector<search_step> search_cost_refined(const problem &prob, const parameter &param,
+                                             int nr_fold, double start_C, engine_choice &engines,
+                                             report &out, const step_observer &observe)
+{
+	if (get_problem_labels(&prob, nullptr) < 2)
+		return {};
+	stepped_search search(prob, param, nr_fold, engines, out, observe);
+	refine_steps(search, coarse_steps(search, start_C), start_C);
+	return search.path();
 }
 
 double cost_search_start(const problem *prob, const parameter *param)
 {
 	return derived_start(*prob, param->solver_type);
 }
+
+namespace {
+
+// The steps into a malloc'ed path of columns doubles per step (C, the
+// accuracy and, with three, the passes), and the first step of the
+// highest accuracy into best.
+void write_path(const std::vector<search_step> &steps, size_t columns, double **path,
+                search_step &best)
+{
+	*path = malloc_array<double>(columns * steps.size());
+	best = {NAN, NAN, 0};
+	for (size_t s = 0; s < steps.size(); s++) {
+		double *row = *path + columns * s;
+		row[0] = steps[s].C;
+		row[1] = steps[s].accuracy;
+		if (columns > 2)
+			row[2] = (double)steps[s].passes;
+		// Strictly better only: a tie keeps the one met first.
+		if (!(steps[s].accuracy <= best.accuracy))
+			best = steps[s];
+	}
+}
+
+} // namespace
 
 int cost_search(const problem *prob, const parameter *param, int nr_fold, double start_C,
                 unsigned seed, int nr_thread, double *best_C, double *best_accuracy, double **path)
@@ -233,17 +409,34 @@ int cost_search(const problem *prob, const parameter *param, int nr_fold, double
 	engine_choice engines(seed, nr_thread);
 	const std::vector<search_step> steps =
 		search_cost(*prob, *param, nr_fold, first_C, engines, out, {});
-	*path = malloc_array<double>(2 * steps.size());
-	*best_C = NAN;
-	*best_accuracy = NAN;
-	for (size_t s = 0; s < steps.size(); s++) {
-		(*path)[2 * s] = steps[s].C;
-		(*path)[2 * s + 1] = steps[s].accuracy;
-		// Strictly better only: a tie keeps the smaller C.
-		if (!(steps[s].accuracy <= *best_accuracy)) {
-			*best_C = steps[s].C;
-			*best_accuracy = steps[s].accuracy;
-		}
+	search_step best;
+	write_path(steps, 2, path, best);
+	*best_C = best.C;
+	*best_accuracy = best.accuracy;
+	return (int)steps.size();
+}
+
+int cost_search_model(const problem *prob, const parameter *param, int nr_fold, double start_C,
+                      unsigned seed, int nr_thread, double *best_C, double *best_accuracy,
+                      double **path, model **best_model)
+{
+	const double first_C = start_C > 0 ? start_C : cost_search_start(prob, param);
+	report out(vordane_print_string);
+	engine_choice engines(seed, nr_thread);
+	std::vector<search_step> steps =
+		search_cost_refined(*prob, *param, nr_fold, first_C, engines, out, {});
+	// In the order of C, so that the first of equal accuracies is the
+	// smallest C among them.
+	std::sort(steps.begin(), steps.end(),
+	          [](const search_step &a, const search_step &b) { return a.C < b.C; });
+	search_step best;
+	write_path(steps, 3, path, best);
+	*best_C = best.C;
+	*best_accuracy = best.accuracy;
+	if (best_model) {
+		parameter at_best = *param;
+		at_best.C = best.C;
+		*best_model = steps.empty() ? nullptr : train_on(prob, &at_best, engines);
 	}
 	return (int)steps.size();
 }

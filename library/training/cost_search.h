@@ -13,6 +13,7 @@
 struct search_step {
 	double C;
 	double accuracy; // percent of instances whose out-of-fold label is their own
+	long passes;     // the solvers' passes over their data, over all folds
 };
 
 // Called after each step with its C and the out-of-fold label of every
@@ -25,5 +26,12 @@ using step_observer = std::function<void(double C, const std::vector<int> &targe
 std::vector<search_step> search_cost(const problem &prob, const parameter &param, int nr_fold,
                                      double start_C, engine_choice &engines, report &out,
                                      const step_observer &observe);
+
+// The steps of the cheaper search behind cost_search_model from start_C,
+// in the order they run, each reported to observe; the same engines and
+// folds as search_cost.
+std::vector<search_step> search_cost_refined(const problem &prob, const parameter &param,
+                                             int nr_fold, double start_C, engine_choice &engines,
+                                             report &out, const step_observer &observe);
 
 #endif

@@ -206,7 +206,7 @@ public:
 	solver_start solver()
 	{
 		return {nullptr, start_.empty() ? nullptr : start_.data(),
-		        end_.empty() ? nullptr : end_.data()};
+		        end_.empty() ? nullptr : end_.data(), point_.passes};
 	}
 
 	// Puts the sub-problem's end into the training point's.
@@ -277,7 +277,8 @@ void train_one_vs_rest(const class_ordered &data, const class_groups &g,
 	const size_t columns = nr_class == 2 ? 1 : nr_class;
 	const bool dual = dual_point(param.solver_type);
 	const training_point primal_part = dual ? training_point() : point;
-	const training_point dual_part = dual ? point : training_point();
+	const training_point dual_part =
+		dual ? point : training_point{nullptr, nullptr, point.passes};
 	m.w = malloc_array<double>(n * columns);
 	e.run_tasks((int)columns, [&](int k, task_context &task) {
 		const problem_owner sub =

@@ -6,6 +6,8 @@
 #ifndef TRAIN_DRIVER_H
 #define TRAIN_DRIVER_H
 
+#include <atomic>
+
 #include "engine/engine.h"
 #include "engine/engine_choice.h"
 #include "linear.h"
@@ -14,10 +16,13 @@
 
 // Where a training call starts and where it ends, each a training point
 // (see training_point_size) or null: without a start every solver starts
-// from w = 0 or alpha = 0; without an end nothing is kept.
+// from w = 0 or alpha = 0; without an end nothing is kept.  passes, when
+// not null, gains the passes of every solver of the call (see
+// solver_start).
 struct training_point {
 	const double *start = nullptr;
 	double *end = nullptr;
+	std::atomic<long> *passes = nullptr;
 };
 
 model *train_with_solvers(const problem *prob, const parameter *param,
