@@ -159,13 +159,12 @@ int cost_search(const struct problem *prob, const struct parameter *param, int n
  * model trained at the best C.  Its steps are cross-validations as
  * cost_search's are (the same folds and draws, the first at start_C, each
  * fold starting from where it ended at another C), on a sparser grid:
- * from start_C it strides by 16 while the accuracy lies within one point
+ * from start_C it strides by 64 while the accuracy lies within one point
  * of start_C's, then by 4 up to 1024 until a step does not raise the best
  * accuracy; then, from the best C, it steps down and then up the doubling
  * grid (start_C times powers of two, within [start_C, 1024]) while each
  * step raises the accuracy of the one before.  The starts of the dual
- * types are scaled by the ratio of the Cs before their clipping, as are
- * the weights of L2R_LR and L2R_L2LOSS_SVC while the stride is 16.
+ * types are scaled by the ratio of the Cs before their clipping.
  * Returns the number of steps; *path receives them in increasing C, a
  * malloc'ed array of three doubles per step (C, the accuracy in percent,
  * the solvers' passes over their data at that step summed over the folds

@@ -1,7 +1,7 @@
 // The training module: fitmex(labels, instances, 'options', 'col') returns
 // a model structure, or with -v the cross-validation accuracy in percent,
-// or with -C the best C of a cross-validated search, its accuracy and the
-// path of the search.
+// or with -C the best C of a cross-validated search, its accuracy, the
+// path of the search and the model trained at the best C.
 // It never raises a MATLAB error: a failure prints one message and
 // answers with an empty matrix.
 #include <algorithm>
@@ -190,26 +190,32 @@ void cross_validate_with_values(int nlhs, mxArray *plhs[], const problem &prob,
 const char single_class_message[] =
 	"Error: the search for C needs instances of at least two classes\n";
 
-// The best C, its accuracy and the path (one row per C: C, accuracy), as
-// many as asked for, after a line for every C and one for the best;
-// refused when there is nothing to search.
+// The best C, its accuracy, the path (one row per C, in increasing C: C,
+// accuracy, the solvers' passes) and the model trained on all the data at
+// the best C, as many as asked for (the model is trained only when
+// asked), after a line for every C and one for the best; refused when
+// there is nothing to search.
 void search_cost(int nlhs, mxArray *plhs[], const problem &prob, const parameter &param,
                  const training_options &options)
 {
 	if (get_problem_labels(&prob, nullptr) < 2)
 		throw refusal(single_class_message);
 	double best_C, best_accuracy, *path = nullptr;
+	model *best_model = nullptr;
 	const int steps =
-		cost_search(&prob, &param, options.nr_fold, options.C_given ? param.C : 0,
-	                    training_seed, options.nr_thread, &best_C, &best_accuracy, &path);
+		cost_search_model(&prob, &param, options.nr_fold, options.C_given ? param.C : 0,
+	                          training_seed, options.nr_thread, &best_C, &best_accuracy, &path,
+	                          nlhs > 3 ? &best_model : nullptr);
 	const std::unique_ptr<double, decltype(&free)> owner(path, &free);
-	array_ptr rows(mxCreateDoubleMatrix(steps, 2, mxREAL));
+	const model_ptr best_owner(best_model);
+	const int columns = 3;
+	array_ptr rows(mxCreateDoubleMatrix(steps, columns, mxREAL));
 	double *out = mxGetPr(rows.get());
 	for (int s = 0; s < steps; s++) {
-		mexPrintf("C = %g Cross Validation Accuracy = %g%%\n", path[2 * s],
-		          path[2 * s + 1]);
-		out[s] = path[2 * s];
-		out[s + steps] = path[2 * s + 1];
+		mexPrintf("C = %g Cross Validation Accuracy = %g%%\n", path[columns * s],
+		          path[columns * s + 1]);
+		for (int c = 0; c < columns; c++)
+			out[s + c * steps] = path[columns * s + c];
 	}
 	mexPrintf("Best C = %g Cross Validation Accuracy = %g%%\n", best_C, best_accuracy);
 	plhs[0] = double_scalar(best_C);
@@ -217,7 +223,8 @@ void search_cost(int nlhs, mxArray *plhs[], const problem &prob, const parameter
 		plhs[1] = double_scalar(best_accuracy);
 	if (nlhs > 2)
 		plhs[2] = rows.release();
-	answer_empty(plhs, 3, std::min(nlhs, most_outputs));
+	if (nlhs > 3)
+		write_model_structure(plhs + 3, best_owner.get());
 }
 
 // The model, as its structure.

@@ -4,7 +4,7 @@
 %   model = fitmex(training_label_vector, training_instance_matrix, 'options')
 %   model = fitmex(training_label_vector, training_instance_matrix, 'options', 'col')
 %   accuracy = fitmex(..., '-v n ...')
-%   [best_C, best_accuracy, path] = fitmex(..., '-C ...')
+%   [best_C, best_accuracy, path, model] = fitmex(..., '-C ...')
 %   [accuracy, predicted, values, labels] = fitmex(..., '-v n ...')
 %
 %   training_label_vector    real double column vector, one integer label
@@ -77,27 +77,35 @@
 %   labels(1)) except with type 4; a class that the model of a fold never
 %   met (all its instances in that fold) gets NaN.
 %
-%   The search for C.  With -C the same folds are cross-validated at
-%   C = c, 2c, 4c, ... up to 1024, where c is -c's value or else derived
-%   from the data: the largest power of two below which the models no
-%   longer change their predictions with C (the L1-regularized types, 5
-%   and 6, predict one class there; the others keep w close to C times one
-%   fixed vector).  The search stops early once three values of C in a row
-%   have not raised the best accuracy, counted from the first C whose
-%   accuracy lies one point (percent) or more away from that of c.  It
-%   prints one line per C and the best at the end, and returns best_C, the
-%   C of the highest accuracy (the smallest of equals), best_accuracy, and
-%   path, one row [C accuracy] per C tried.  Every solver type
-%   warm-starts: at each C after the first, each fold's solver starts from
-%   that fold's own solution at the C before.  Types 0 and 2 start the
-%   trust-region method there, types 5 and 6 their coordinate descent;
-%   types 1, 3 and 4 take the earlier dual variables, clipped into the
-%   bounds of the new C.  The stopping rule -e keeps its meaning: for
-%   types 0, 2, 5 and 6 it stays relative to the gradient at w = 0, not at
-%   the warm start.  Each step predicts as a cold -v at its C would, within
-%   the tolerance; the first step is that -v exactly.  With -n the folds
-%   run side by side and the results are the same for every thread count.
-%   Memory: beside what one -v holds, every fold keeps its solution (the
+%   The search for C.  With -C the same folds are cross-validated at a few
+%   values of C on the grid c, 2c, 4c, ... up to 1024, where c is -c's
+%   value or else derived from the data: the largest power of two below
+%   which the models no longer change their predictions with C (the
+%   L1-regularized types, 5 and 6, predict one class there; the others
+%   keep w close to C times one fixed vector).  From c the search strides
+%   by 64 while the accuracy lies within one point (percent) of that of c,
+%   then by 4 until a value does not raise the best accuracy; then it
+%   steps from the best C down and then up the doubling grid while each
+%   step raises the accuracy of the one before.  It prints one line per C
+%   (in increasing C) and the best at the end, and returns best_C, the C
+%   of the highest accuracy (the smallest of equals), best_accuracy, path,
+%   one row [C accuracy passes] per C tried in increasing C, where passes
+%   counts the solvers' passes over their data at that C over all folds
+%   and classes (for types 0 and 2 the evaluations of f, its gradient and
+%   Hessian-vector products; for the others the outer passes of their
+%   coordinate descent), and, when asked for, model, the model trained on
+%   all the data at best_C (the structure fitmex -c best_C with the same
+%   options would return).  Every solver type warm-starts: each fold's
+%   solver starts from that fold's own solution at another C of the
+%   search.  Types 0 and 2 start the trust-region method there, types 5
+%   and 6 their coordinate descent; types 1, 3 and 4 take the earlier dual
+%   variables scaled by the ratio of the Cs, clipped into the bounds of
+%   the new C.  The stopping rule -e keeps its meaning: for types 0, 2, 5
+%   and 6 it stays relative to the gradient at w = 0, not at the warm
+%   start.  Each step predicts as a cold -v at its C would, within the
+%   tolerance; the first step is that -v exactly.  With -n the folds run
+%   side by side and the results are the same for every thread count.
+%   Memory: beside what one -v holds, every fold keeps up to three solutions (the
 %   weights, or for types 1, 3 and 4 one dual variable per training
 %   instance and column).  A problem of one class has nothing to search: a
 %   message and [].

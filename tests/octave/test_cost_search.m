@@ -1,7 +1,9 @@
 % fitmex -C: the search for C prints a line per C and the best, returns
-% the best C, its accuracy and the path; its first step is the -v of its
-% first C, -c sets that C, -v n its folds; with -n it is the same for every
-% thread count; bad calls get their messages and empty answers.
+% the best C, its accuracy, the path (C on the doubling grid in increasing
+% order, accuracy, passes) and the model trained at the best C; its first
+% step is the -v of its first C, -c sets that C, -v n its folds; with -n it
+% is the same for every thread count; bad calls get their messages and
+% empty answers.
 [y, X] = random_problem(150, 20, [3 1 2], 5);
 usage = fitmex_usage();
 line = @(C, accuracy) sprintf("C = %g Cross Validation Accuracy = %g%%\n", C, accuracy);
@@ -18,10 +20,13 @@ for type = 0:6
   [text, out] = captured(@() fitmex(y, X, options), 3);
   [best_C, best_accuracy, path] = out{:};
   what = sprintf('-s %d', type);
-  assert(columns(path) == 2 && rows(path) >= 3, [what ': path of at least three steps']);
-  assert(all(path(2:end, 1) == 2 * path(1:end - 1, 1)), [what ': C doubles']);
+  assert(columns(path) == 3 && rows(path) >= 3, [what ': path of at least three steps']);
+  doublings = log2(path(2:end, 1) / path(1, 1));
+  assert(all(doublings == round(doublings)) && all(diff([0; doublings]) > 0), ...
+         [what ': C on the doubling grid, increasing']);
+  assert(all(path(:, 3) > 0 & path(:, 3) == round(path(:, 3))), [what ': passes']);
   first_highest = find(path(:, 2) == max(path(:, 2)), 1);
-  expect_equal([best_C best_accuracy], path(first_highest, :), [what ' best']);
+  expect_equal([best_C best_accuracy], path(first_highest, 1:2), [what ' best']);
   expected = '';
   for s = 1:rows(path)
     expected = [expected line(path(s, 1), path(s, 2))];
@@ -47,8 +52,13 @@ for type = 0:6
   end
 end
 
-% Fewer outputs get the first ones, more get empty matrices.
+% Fewer outputs get the first ones; the fourth is the model that -c at
+% the best C trains, with and without -n.
 [~, one] = captured(@() fitmex(y, X, '-q -C'), 1);
 [~, four] = captured(@() fitmex(y, X, '-q -C'), 4);
 expect_equal(four{1}, one{1}, 'best C alone');
-expect_equal(four{4}, [], 'fourth output');
+[~, trained] = captured(@() fitmex(y, X, sprintf('-q -c %.17g', four{1})), 1);
+expect_equal(four{4}, trained{1}, 'fourth output');
+[~, four] = captured(@() fitmex(y, X, '-q -s 2 -n 3 -C'), 4);
+[~, trained] = captured(@() fitmex(y, X, sprintf('-q -s 2 -n 3 -c %.17g', four{1})), 1);
+expect_equal(four{4}, trained{1}, 'fourth output, -n 3');
