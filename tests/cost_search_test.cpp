@@ -140,7 +140,10 @@ TEST(CostSearch, BestIsTheFirstHighestOfItsOwnDoublingPath)
 }
 
 // Tight tolerances put warm and cold solutions so close that no
-// prediction differs, while the accuracies move from C to C.
+// prediction differs, while the accuracies move from C to C.  The cheaper
+// search also steps to Cs where a cold solver stops at its pass limit
+// short of the tolerance (type 5 at C = 8 here): there warm and cold stop
+// at different points, and the step is not compared.
 TEST(CostSearch, EveryStepPredictsAsAColdCrossValidationAtItsC)
 {
 	const owned_problem p = owned_problem::random(90, 40, {1, 2, 3}, 21, 0.6, 1);
@@ -151,14 +154,21 @@ TEST(CostSearch, EveryStepPredictsAsAColdCrossValidationAtItsC)
 			const parameter param = make_param(type, 1, default_eps(type) * 1e-4);
 			const observed_search search = observe_search(p.prob, param, 0, run);
 			ASSERT_GE(search.path.size(), 3u);
+			size_t compared = 0;
 			for (size_t s = 0; s < search.path.size(); s++) {
 				parameter at_C = param;
 				at_C.C = search.path[s].C;
 				std::vector<int> cold(p.prob.l);
-				const print_capture quiet;
+				const print_capture capture;
 				cross_validation_seeded(&p.prob, &at_C, 5, 1, cold.data());
+				if (run != search_cost &&
+				    print_capture::text().find("max number of iterations") !=
+				            std::string::npos)
+					continue;
 				EXPECT_EQ(search.targets[s], cold) << "C = " << at_C.C;
+				compared++;
 			}
+			EXPECT_GE(compared, 3u);
 			EXPECT_NE(search.path.front().accuracy, search.path.back().accuracy);
 		}
 }

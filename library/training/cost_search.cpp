@@ -32,10 +32,11 @@ const int patience = 3;
 const double moved_by = 1;
 // The strides of the cheaper search: below the C where the accuracy
 // first moves the models are C v to first order and the steps tell
-// little apart, so it strides 16 there, then 4 until a step fails to
+// little apart, so it strides 64 there, then 4 until a step fails to
 // raise the best (coarse_patience), and then walks the doubling grid
-// around the best C.
-const double flat_stride = 16;
+// around the best C, down as well, which finds a best that the long
+// strides passed.
+const double flat_stride = 64;
 const double coarse_stride = 4;
 const int coarse_patience = 1;
 
@@ -271,26 +272,24 @@ fold_points scaled(fold_points points, double ratio)
 
 // The steps of the cheaper search in the order they run, each one
 // reported to observe.  A step starts from the points where the folds
-// ended at another C, scaled by the ratio of the Cs where the solution
-// grows in proportion to C: the duals always (for small C they sit at
-// their bound, which moves with C; the solvers clip them into the new
-// box), the weights of the L2-regularized primal types in the flat
-// stretch, where they are C v to first order.
+// ended at another C; dual points are scaled by the ratio of the Cs,
+// since for small C the duals sit at their bound, which moves with C (the
+// solvers clip them into the new box).  The weights are not: the
+// unpenalized intercept of -B does not grow with C, and scaled weights
+// were measured to cost more passes than unscaled ones.
 class stepped_search {
 public:
 	stepped_search(const problem &prob, const parameter &param, int nr_fold,
 	               engine_choice &engines, report &out, const step_observer &observe)
 		: steps_(prob, param, nr_fold, engines, out), observe_(observe),
-		  dual_(dual_point(param.solver_type)),
-		  primal_scaled_(param.solver_type == L2R_LR || param.solver_type == L2R_L2LOSS_SVC)
+		  dual_(dual_point(param.solver_type))
 	{}
 
 	// The step at C from the points that ended at from_C (null: cold),
-	// ending in to (which may be from); flat, whether it strides in the
-	// flat stretch.
-	double run(double C, const fold_points *from, double from_C, fold_points &to, bool flat)
+	// ending in to (which may be from).
+	double run(double C, const fold_points *from, double from_C, fold_points &to)
 	{
-		if (from && (dual_ || (flat && primal_scaled_))) {
+		if (from && dual_) {
 			const fold_points start = scaled(*from, C / from_C);
 			path_.push_back(steps_.run(C, &start, to));
 		} else {
@@ -312,7 +311,7 @@ public:
 private:
 	fold_steps steps_;
 	const step_observer &observe_;
-	const bool dual_, primal_scaled_;
+	const bool dual_;
 	std::vector<search_step> path_;
 };
 
@@ -331,8 +330,7 @@ kept_step coarse_steps(stepped_search &search, double start_C)
 	kept_step last, best;
 	for (double C = start_C; rule.more(C); C *= rule.moved() ? coarse_stride : flat_stride) {
 		const bool first = search.path().empty();
-		last.accuracy = search.run(C, first ? nullptr : &last.points, last.C, last.points,
-		                           !rule.moved());
+		last.accuracy = search.run(C, first ? nullptr : &last.points, last.C, last.points);
 		last.C = C;
 		rule.record(last.accuracy);
 		if (last.accuracy > best.accuracy)
@@ -350,7 +348,7 @@ void refine_steps(stepped_search &search, const kept_step &best, double start_C)
 		for (double C = best.C * factor;
 		     C >= start_C && C <= largest_C && !search.visited(C); C *= factor) {
 			kept_step next;
-			next.accuracy = search.run(C, &from.points, from.C, next.points, false);
+			next.accuracy = search.run(C, &from.points, from.C, next.points);
 			next.C = C;
 			if (!(next.accuracy > from.accuracy))
 				break;
