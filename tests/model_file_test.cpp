@@ -354,7 +354,8 @@ TEST(ModelFile, FaultsOfHostsNameTheFile)
 	model m = values.view();
 	const std::string missing_dir = testing::TempDir() + "no_such_directory/model";
 	EXPECT_EQ(write_model_file(missing_dir.c_str(), m).message,
-	          "Error: can't open model file " + missing_dir + " for writing\n");
+	          "Error: cannot write model file " + missing_dir +
+	                  ": No such file or directory\n");
 	model_file_fault fault;
 	EXPECT_EQ(read_model_file(missing_dir.c_str(), fault), nullptr);
 	EXPECT_EQ(fault.message, "Error: can't open model file " + missing_dir + "\n");
@@ -364,7 +365,7 @@ TEST(ModelFile, FaultsOfHostsNameTheFile)
 	EXPECT_EQ(fault.message, "Error: can't read model file " + testing::TempDir() + "\n");
 	if (std::filesystem::exists("/dev/full")) {
 		EXPECT_EQ(write_model_file("/dev/full", m).message,
-		          "Error: can't write model file /dev/full\n");
+		          "Error: cannot write model file /dev/full: No space left on device\n");
 	}
 	m.param.solver_type = 7;
 	const temp_file file;

@@ -467,7 +467,7 @@ TEST(Tools, RefusedCallsGiveOneMessageAndStatusOne)
 	         "Error: @/value:1: value \"abc\" does not parse\n"},
 		{fit_program,
 	         {"-q", "@/train.txt", "@/no/m"},
-	         "Error: can't open model file @/no/m for writing\n"},
+	         "Error: cannot write model file @/no/m: No such file or directory\n"},
 		{score_program,
 	         {"-x", "1", "@/test.txt", "@/svm.model", "@/out"},
 	         "unknown option\n" + score_hint},
@@ -492,7 +492,7 @@ TEST(Tools, RefusedCallsGiveOneMessageAndStatusOne)
 	         "Error: @/label:2: label \"x\" is not an integer\n"},
 		{score_program,
 	         {"@/test.txt", "@/svm.model", "@/no/out"},
-	         "Error: can't open output file @/no/out\n"},
+	         "Error: cannot write output file @/no/out: No such file or directory\n"},
 	};
 	for (const auto &c : cases) {
 		std::vector<std::string> args;
@@ -533,7 +533,7 @@ TEST(Tools, AFailedWriteOfTheOutputIsAnError)
 	ASSERT_EQ(run(fit_program, {"-q", files.train, model_path}).status, 0);
 	const run_result r = run(score_program, {files.test, model_path, "/dev/full"});
 	EXPECT_EQ(r.status, 1);
-	EXPECT_EQ(r.err, "Error: can't write output file /dev/full\n");
+	EXPECT_EQ(r.err, "Error: cannot write output file /dev/full: No space left on device\n");
 	EXPECT_EQ(r.out, "");
 	EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
@@ -579,12 +579,13 @@ TEST(Tools, FilesOfSeveralRanges)
 	EXPECT_NE(shown.find("\rreading " + big + ": 100%\r\n"), std::string::npos) << shown;
 	EXPECT_EQ(run_on_terminal(score_program, {"-q", big, model_path, dir / "out"}), "");
 
+	const std::string predicted = file_text(dir / "out");
 	write_text(big, text + "1 1:0.5 2\n");
 	r = run(score_program, {big, model_path, dir / "out"});
 	EXPECT_EQ(r.status, 1);
 	EXPECT_EQ(r.err,
 	          "Error: " + big + ":" + std::to_string(lines + 1) + ": missing colon in \"2\"\n");
-	EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+	EXPECT_EQ(file_text(dir / "out"), predicted);
 }
 
 } // namespace

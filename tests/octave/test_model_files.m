@@ -116,10 +116,10 @@ expect_failure(@loadmodel, {
   {scratch}, sprintf("Error: can't read model file %s\n", scratch)
 }, 1);
 expect_failure(@savemodel, {
-  {missing, example}, sprintf("Error: can't open model file %s for writing\n", missing)
+  {missing, example}, sprintf("Error: cannot write model file %s: No such file or directory\n", missing)
 }, 1);
 if exist('/dev/full', 'file')
-  expect_failure(@savemodel, {{'/dev/full', example}, "Error: can't write model file /dev/full\n"}, 1);
+  expect_failure(@savemodel, {{'/dev/full', example}, "Error: cannot write model file /dev/full: No space left on device\n"}, 1);
 end
 
 % Files that the library refuses: its own two messages, or what was wrong.
