@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "comma_locale.h"
+#include "failed_write.h"
 #include "files/model_file.h"
 #include "fixtures.h"
 #include "model_ptr.h"
@@ -378,6 +379,25 @@ TEST(ModelFile, FaultsOfHostsNameTheFile)
 	const model_ptr loaded = read_model_file(file.path.c_str(), fault);
 	EXPECT_FALSE(fault);
 	expect_model(loaded.get(), values);
+}
+
+// Each failure leaves the old file as it was: save_model answers -1, and
+// write_model_file names the file and the reason.
+TEST(ModelFile, AFailedWriteKeepsTheOldFile)
+{
+	model_values values{L2R_LR, {1, -1}, 1000, 1, std::vector<double>(1001, 1.0 / 3)};
+	ASSERT_GT(saved_text(values).size(), 4 * file_size_limit);
+	for (const write_failure &failure : write_failures) {
+		SCOPED_TRACE(failure.what);
+		const failing_write scene(failure);
+		const std::string answer = scene.in_child([&](const std::string &target) {
+			const model m = values.view();
+			return std::to_string(save_model(target.c_str(), &m)) + " " +
+			       write_model_file(target.c_str(), m).message;
+		});
+		EXPECT_EQ(answer, "-1 Error: " + scene.message("model file ") + "\n");
+		scene.expect_kept();
+	}
 }
 
 TEST_F(CommaLocale, WritesAndReadsDecimalPoints)

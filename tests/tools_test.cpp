@@ -94,30 +94,6 @@ std::string run_on_terminal(const char *program, const std::vector<std::string> 
 	return text;
 }
 
-// A folder of its own, removed with all it holds at the end.
-struct scratch_dir {
-	std::string path;
-
-	scratch_dir()
-	{
-		std::string name = testing::TempDir() + "linear_tools_XXXXXX";
-		path = mkdtemp(name.data()) ? name : "";
-		EXPECT_FALSE(path.empty());
-	}
-	~scratch_dir() { std::filesystem::remove_all(path); }
-	scratch_dir(const scratch_dir &) = delete;
-	scratch_dir &operator=(const scratch_dir &) = delete;
-
-	std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
-
-std::string file_text(const std::string &path)
-{
-	std::ostringstream text;
-	text << std::ifstream(path, std::ios::binary).rdbuf();
-	return text.str();
-}
-
 void write_text(const std::string &path, const std::string &text)
 {
 	std::ofstream(path, std::ios::binary) << text;
