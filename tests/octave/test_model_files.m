@@ -121,6 +121,9 @@ expect_failure(@savemodel, {
 if exist('/dev/full', 'file')
   expect_failure(@savemodel, {{'/dev/full', example}, "Error: cannot write model file /dev/full: No space left on device\n"}, 1);
 end
+% A failed write keeps the old file (a model of 400 weights outgrows the
+% file-size limit).
+expect_failed_write("savemodel(target, fitmex([1; -1; 1], sprand(3, 400, 0.5) + speye(3, 400), '-q'))", 'model file ');
 
 % Files that the library refuses: its own two messages, or what was wrong.
 lines = strsplit(example_text(1:end - 1), "\n");
