@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "comma_locale.h"
+#include "failed_write.h"
 #include "files/model_file.h"
 #include "fixtures.h"
 #include "model_ptr.h"
@@ -354,7 +355,8 @@ TEST(ModelFile, FaultsOfHostsNameTheFile)
 	model m = values.view();
 	const std::string missing_dir = testing::TempDir() + "no_such_directory/model";
 	EXPECT_EQ(write_model_file(missing_dir.c_str(), m).message,
-	          "Error: can't open model file " + missing_dir + " for writing\n");
+	          "Error: cannot write model file " + missing_dir +
+	                  ": No such file or directory\n");
 	model_file_fault fault;
 	EXPECT_EQ(read_model_file(missing_dir.c_str(), fault), nullptr);
 	EXPECT_EQ(fault.message, "Error: can't open model file " + missing_dir + "\n");
@@ -364,7 +366,7 @@ TEST(ModelFile, FaultsOfHostsNameTheFile)
 	EXPECT_EQ(fault.message, "Error: can't read model file " + testing::TempDir() + "\n");
 	if (std::filesystem::exists("/dev/full")) {
 		EXPECT_EQ(write_model_file("/dev/full", m).message,
-		          "Error: can't write model file /dev/full\n");
+		          "Error: cannot write model file /dev/full: No space left on device\n");
 	}
 	m.param.solver_type = 7;
 	const temp_file file;
@@ -377,6 +379,25 @@ TEST(ModelFile, FaultsOfHostsNameTheFile)
 	const model_ptr loaded = read_model_file(file.path.c_str(), fault);
 	EXPECT_FALSE(fault);
 	expect_model(loaded.get(), values);
+}
+
+// Each failure leaves the old file as it was: save_model answers -1, and
+// write_model_file names the file and the reason.
+TEST(ModelFile, AFailedWriteKeepsTheOldFile)
+{
+	model_values values{L2R_LR, {1, -1}, 1000, 1, std::vector<double>(1001, 1.0 / 3)};
+	ASSERT_GT(saved_text(values).size(), 4 * file_size_limit);
+	for (const write_failure &failure : write_failures) {
+		SCOPED_TRACE(failure.what);
+		const failing_write scene(failure);
+		const std::string answer = scene.in_child([&](const std::string &target) {
+			const model m = values.view();
+			return std::to_string(save_model(target.c_str(), &m)) + " " +
+			       write_model_file(target.c_str(), m).message;
+		});
+		EXPECT_EQ(answer, "-1 Error: " + scene.message("model file ") + "\n");
+		scene.expect_kept();
+	}
 }
 
 TEST_F(CommaLocale, WritesAndReadsDecimalPoints)

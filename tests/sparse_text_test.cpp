@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "comma_locale.h"
+#include "failed_write.h"
 #include "files/sparse_text.h"
 #include "files/sparse_text_reader.h"
 #include "files/sparse_text_writer.h"
@@ -149,13 +150,18 @@ struct text_view {
 	}
 };
 
-std::string write_error(instances in, const std::string &path)
+// The writer's message, empty when it wrote the file; on several threads
+// the instances are cut into pieces of 7 entries.
+std::string write_error(instances in, const std::string &path, int threads = 1)
 {
 	const text_view view(in);
 	char message[SPARSE_TEXT_MESSAGE_SIZE];
-	if (write_sparse_text(path.c_str(), &view.text, message, sizeof message) != 0)
-		return message;
-	return "";
+	const int status =
+		threads == 1
+			? write_sparse_text(path.c_str(), &view.text, message, sizeof message)
+			: write_sparse_text_parallel_in_pieces(path.c_str(), &view.text, threads,
+	                                                       message, sizeof message, 7);
+	return status == 0 ? "" : message;
 }
 
 std::string written_text(instances in)
@@ -518,6 +524,25 @@ TEST(SparseTextWriter, RefusesWhatTheReaderWouldRefuseAndWritesNothing)
 		EXPECT_EQ(write_error(one, "/dev/full"),
 		          "cannot write /dev/full: No space left on device");
 	}
+}
+
+// Each failure, on one thread and on several, leaves the old file as it
+// was and names the file and the reason.
+TEST(SparseTextWriter, AFailedWriteKeepsTheOldFile)
+{
+	const instances random = instances_to_write()[5].in;
+	ASSERT_GT(written_text(random).size(), 4 * file_size_limit);
+	for (const write_failure &failure : write_failures)
+		for (const int threads : {1, 3}) {
+			SCOPED_TRACE(std::string(failure.what) + ", threads " +
+			             std::to_string(threads));
+			const failing_write scene(failure);
+			EXPECT_EQ(scene.in_child([&](const std::string &target) {
+				return write_error(random, target, threads);
+			}),
+			          scene.message(""));
+			scene.expect_kept();
+		}
 }
 
 TEST_F(CommaLocale, ReadsAndWritesDecimalPoints)

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +17,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "failed_write.h"
 #include "files/model_file.h"
 #include "files/sparse_text_owner.h"
 #include "fixtures.h"
@@ -52,24 +56,33 @@ int exit_status(pid_t pid)
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs program with args in folder dir (the current one when empty), its
-// standard streams going to files.
-run_result run(const char *program, const std::vector<std::string> &args,
-               const std::string &dir = "")
+// Starts program with args in folder dir (the current one when empty),
+// its standard streams going to out and err, after in_child (when given)
+// has prepared the child process.
+pid_t start(const char *program, const std::vector<std::string> &args, const std::string &dir,
+            const temp_file &out, const temp_file &err, const std::function<bool()> &in_child = {})
 {
-	const temp_file out, err;
 	std::vector<char *> argv = argv_of(program, args);
 	const pid_t pid = fork();
 	if (pid == 0) {
 		const int o = open(out.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 		const int e = open(err.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 		if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
-		    (!dir.empty() && chdir(dir.c_str()) != 0))
+		    (!dir.empty() && chdir(dir.c_str()) != 0) || (in_child && !in_child()))
 			_exit(127);
 		execv(program, argv.data());
 		_exit(127);
 	}
-	const int status = exit_status(pid);
+	return pid;
+}
+
+// Runs program with args in folder dir (the current one when empty), its
+// standard streams going to files.
+run_result run(const char *program, const std::vector<std::string> &args,
+               const std::string &dir = "", const std::function<bool()> &in_child = {})
+{
+	const temp_file out, err;
+	const int status = exit_status(start(program, args, dir, out, err, in_child));
 	return {status, out.read(), err.read()};
 }
 
@@ -92,30 +105,6 @@ std::string run_on_terminal(const char *program, const std::vector<std::string> 
 	close(terminal);
 	EXPECT_EQ(exit_status(pid), 0) << text;
 	return text;
-}
-
-// A folder of its own, removed with all it holds at the end.
-struct scratch_dir {
-	std::string path;
-
-	scratch_dir()
-	{
-		std::string name = testing::TempDir() + "linear_tools_XXXXXX";
-		path = mkdtemp(name.data()) ? name : "";
-		EXPECT_FALSE(path.empty());
-	}
-	~scratch_dir() { std::filesystem::remove_all(path); }
-	scratch_dir(const scratch_dir &) = delete;
-	scratch_dir &operator=(const scratch_dir &) = delete;
-
-	std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
-
-std::string file_text(const std::string &path)
-{
-	std::ostringstream text;
-	text << std::ifstream(path, std::ios::binary).rdbuf();
-	return text.str();
 }
 
 void write_text(const std::string &path, const std::string &text)
@@ -467,7 +456,7 @@ TEST(Tools, RefusedCallsGiveOneMessageAndStatusOne)
 	         "Error: @/value:1: value \"abc\" does not parse\n"},
 		{fit_program,
 	         {"-q", "@/train.txt", "@/no/m"},
-	         "Error: can't open model file @/no/m for writing\n"},
+	         "Error: cannot write model file @/no/m: No such file or directory\n"},
 		{score_program,
 	         {"-x", "1", "@/test.txt", "@/svm.model", "@/out"},
 	         "unknown option\n" + score_hint},
@@ -492,7 +481,7 @@ TEST(Tools, RefusedCallsGiveOneMessageAndStatusOne)
 	         "Error: @/label:2: label \"x\" is not an integer\n"},
 		{score_program,
 	         {"@/test.txt", "@/svm.model", "@/no/out"},
-	         "Error: can't open output file @/no/out\n"},
+	         "Error: cannot write output file @/no/out: No such file or directory\n"},
 	};
 	for (const auto &c : cases) {
 		std::vector<std::string> args;
@@ -533,9 +522,133 @@ TEST(Tools, AFailedWriteOfTheOutputIsAnError)
 	ASSERT_EQ(run(fit_program, {"-q", files.train, model_path}).status, 0);
 	const run_result r = run(score_program, {files.test, model_path, "/dev/full"});
 	EXPECT_EQ(r.status, 1);
-	EXPECT_EQ(r.err, "Error: can't write output file /dev/full\n");
+	EXPECT_EQ(r.err, "Error: cannot write output file /dev/full: No space left on device\n");
 	EXPECT_EQ(r.out, "");
 	EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+// A failed write of the model or of the predictions leaves the old file
+// and no temporary, and names the file and the reason.
+TEST(Tools, AFailedWriteKeepsTheOldFile)
+{
+	const struct {
+		const char *program;
+		std::vector<std::string> args; // the target follows
+		const char *what;
+	} cases[] = {
+		{fit_program, {"-q", "train.txt"}, "model file "},
+		{score_program, {"-q", "test.txt", "model"}, "output file "},
+	};
+	for (const write_failure &failure : write_failures)
+		for (const auto &c : cases) {
+			SCOPED_TRACE(std::string(failure.what) + ", " + c.what);
+			const failing_write scene(failure);
+			const scratch_dir &dir = scene.folder();
+			write_data_file(dir / "train.txt",
+			                owned_problem::random(300, 100, {3, 1, 2}, 7, 0.4));
+			write_data_file(dir / "test.txt",
+			                owned_problem::random(3000, 10, {3, 1, 2}, 8, 0.2));
+			ASSERT_EQ(run(fit_program, {"-q", "train.txt", "model"}, dir.path).status,
+			          0);
+			ASSERT_GT(file_text(dir / "model").size(), file_size_limit);
+			const std::string model_text = file_text(dir / "model");
+			const run_result r = run(c.program, with(c.args, {scene.target()}),
+			                         dir.path, [&] { return scene.impose(); });
+			EXPECT_EQ(r.status, 1);
+			EXPECT_EQ(r.err, "Error: " + scene.message(c.what) + "\n");
+			EXPECT_EQ(r.out, "");
+			EXPECT_EQ(file_text(dir / "model"), model_text);
+			scene.expect_kept({"train.txt", "test.txt", "model"});
+		}
+}
+
+// Whether a name other than those of names is in folder.
+bool has_other_name(const std::string &folder, const std::set<std::string> &names)
+{
+	for (const auto &entry : std::filesystem::directory_iterator(folder))
+		if (!names.count(entry.path().filename().string()))
+			return true;
+	return false;
+}
+
+// Waits until the running child pid has made a temporary in folder, which
+// holds names, and signals it then; false when the child made none or
+// renamed it before it could be stopped (SIGSTOP), so that the signal
+// comes while the temporary is there.
+bool signal_while_writing(pid_t pid, const std::string &folder, const std::set<std::string> &names,
+                          int signal_number)
+{
+	while (!has_other_name(folder, names))
+		if (waitpid(pid, nullptr, WNOHANG) == pid)
+			return false;
+	kill(pid, SIGSTOP);
+	const bool writing = has_other_name(folder, names);
+	kill(pid, writing ? signal_number : SIGCONT);
+	kill(pid, SIGCONT);
+	return writing;
+}
+
+// Opens the FIFO for writing once the running child pid has opened it for
+// reading, and signals the child, which then waits for its input; false
+// when the child ended first.
+bool signal_while_reading(pid_t pid, const std::string &fifo, int signal_number)
+{
+	int fd;
+	while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+		if (waitpid(pid, nullptr, WNOHANG) == pid)
+			return false;
+	kill(pid, signal_number);
+	close(fd);
+	return true;
+}
+
+// SIGINT and SIGTERM end a tool with status 128 + the signal, while it
+// reads (its input a FIFO, which linear-score reads with its output's
+// temporary open) or while it writes, and leave the old file and no
+// temporary.  A tool that renamed its temporary before it could be
+// stopped is run again.
+TEST(Tools, ASignalEndsAToolAndLeavesTheOldFile)
+{
+	const scratch_dir dir;
+	// One feature numbered a million: a model file long enough to be
+	// caught while it is written.
+	write_text(dir / "wide.txt", "1 1:1\n-1 2:1\n1 1000000:0.5\n");
+	ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+	write_text(dir / "model", "the old model\n");
+	write_text(dir / "out", "the old predictions\n");
+	const std::set<std::string> names{"wide.txt", "fifo", "model", "out"};
+	const struct {
+		const char *program;
+		std::vector<std::string> args;
+		int signal_number;
+		bool writing; // else while it reads the FIFO
+	} cases[] = {
+		{fit_program, {"-q", "-s", "1", "wide.txt", "model"}, SIGINT, true},
+		{fit_program, {"-q", "-s", "1", "wide.txt", "model"}, SIGTERM, true},
+		{fit_program, {"-q", "fifo", "model"}, SIGTERM, false},
+		{score_program, {"-q", "fifo", "model", "out"}, SIGINT, false},
+		{score_program, {"-q", "fifo", "model", "out"}, SIGTERM, false},
+	};
+	write_text(dir / "model", "");
+	ASSERT_EQ(run(fit_program, {"-q", "wide.txt", "model"}, dir.path).status, 0);
+	const std::string model_text = file_text(dir / "model");
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::PrintToString(c.args) + " " + strsignal(c.signal_number));
+		const temp_file out, err;
+		int status = -1;
+		for (int attempt = 0; attempt < 20 && status < 0; attempt++) {
+			const pid_t pid = start(c.program, c.args, dir.path, out, err);
+			if (c.writing ? signal_while_writing(pid, dir.path, names, c.signal_number)
+			              : signal_while_reading(pid, dir / "fifo", c.signal_number))
+				status = exit_status(pid);
+			else
+				exit_status(pid);
+		}
+		EXPECT_EQ(status, 128 + c.signal_number) << err.read();
+		EXPECT_EQ(file_text(dir / "model"), model_text);
+		EXPECT_EQ(file_text(dir / "out"), "the old predictions\n");
+		EXPECT_EQ(folder_names(dir.path), names);
+	}
 }
 
 // A file of more than one read range (16 MB): every line predicted once,
@@ -579,12 +692,13 @@ TEST(Tools, FilesOfSeveralRanges)
 	EXPECT_NE(shown.find("\rreading " + big + ": 100%\r\n"), std::string::npos) << shown;
 	EXPECT_EQ(run_on_terminal(score_program, {"-q", big, model_path, dir / "out"}), "");
 
+	const std::string predicted = file_text(dir / "out");
 	write_text(big, text + "1 1:0.5 2\n");
 	r = run(score_program, {big, model_path, dir / "out"});
 	EXPECT_EQ(r.status, 1);
 	EXPECT_EQ(r.err,
 	          "Error: " + big + ":" + std::to_string(lines + 1) + ": missing colon in \"2\"\n");
-	EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+	EXPECT_EQ(file_text(dir / "out"), predicted);
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "command_line.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+
+#include "files/replaced_file.h"
 
 std::vector<std::string> arguments_of(int argc, char **argv)
 {
@@ -25,6 +30,29 @@ int fail_with_hint(const std::string &message, const char *program)
 {
 	fprintf(stderr, "%sTry '%s --help' for the options.\n", message.c_str(), program);
 	return exit_failure;
+}
+
+namespace {
+
+// Only unlink(2) and _exit(2) here: both are safe in a signal handler,
+// where the program may be in the midst of any write.
+void end_on_signal(int signal_number)
+{
+	if (const char *temporary = temporary_being_written())
+		unlink(temporary);
+	_exit(128 + signal_number);
+}
+
+} // namespace
+
+void end_on_interrupt_or_termination()
+{
+	keep_temporary_names();
+	struct sigaction action {};
+	action.sa_handler = end_on_signal;
+	sigemptyset(&action.sa_mask);
+	sigaction(SIGINT, &action, nullptr);
+	sigaction(SIGTERM, &action, nullptr);
 }
 
 int guarded(const std::function<int()> &run)

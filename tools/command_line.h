@@ -1,5 +1,6 @@
 // What the command-line tools share beside their options: the request for
-// help, the exit statuses and the one message of a failure.
+// help, the exit statuses, the one message of a failure and the end on a
+// signal.
 #ifndef TOOLS_COMMAND_LINE_H
 #define TOOLS_COMMAND_LINE_H
 
@@ -23,6 +24,11 @@ int fail(const std::string &what);
 // Prints message as it is (one line with its newline) and, below it, where
 // the options are explained; returns exit_failure.
 int fail_with_hint(const std::string &message, const char *program);
+
+// Makes SIGINT and SIGTERM end the program with status 128 + the signal's
+// number, after removing the temporary of the file being replaced, so that
+// an interrupted program leaves the file as it was.
+void end_on_interrupt_or_termination();
 
 // The exit status of run, or after the message, exit_failure when memory
 // runs out.

@@ -164,5 +164,6 @@ int run(const std::vector<std::string> &arguments)
 
 int main(int argc, char **argv)
 {
+	end_on_interrupt_or_termination();
 	return guarded([&] { return run(arguments_of(argc, argv)); });
 }

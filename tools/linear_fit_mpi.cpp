@@ -72,6 +72,10 @@ int fit(const job &processes, int argc, char **argv)
 int main(int argc, char **argv)
 {
 	MPI_Init(&argc, &argv);
+	// After MPI_Init, whose library may set handlers of its own; mpirun
+	// passes a signal to the job on to every process, and process 0's
+	// handler removes the temporary of the model file.
+	end_on_interrupt_or_termination();
 	int status;
 	{
 		const job processes;

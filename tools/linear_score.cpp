@@ -4,17 +4,17 @@
 // the model's labels, and each label followed by its probability
 // estimates), and prints the accuracy against the file's labels.  The
 // test file is streamed, one range at a time, and never held whole.
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "data_file.h"
-#include "files/file_ptr.h"
 #include "files/model_file.h"
+#include "files/replaced_file.h"
 #include "linear.h"
 #include "model_ptr.h"
 #include "option_walk.h"
@@ -72,49 +72,6 @@ int parse_command_line(const std::vector<std::string> &arguments, score_request 
 	return exit_success;
 }
 
-// The output file.  A regular file that was not written to the end is
-// removed, so that no partial predictions are left; anything else (a
-// terminal, /dev/stdout, a pipe) is never removed.
-class output_file {
-public:
-	explicit output_file(const std::string &name) : name_(name), fp_(fopen(name.c_str(), "w"))
-	{
-		struct stat status;
-		regular_ = fp_ && fstat(fileno(fp_.get()), &status) == 0 && S_ISREG(status.st_mode);
-	}
-	~output_file()
-	{
-		if (fp_) {
-			fp_.reset();
-			discard();
-		}
-	}
-	output_file(const output_file &) = delete;
-	output_file &operator=(const output_file &) = delete;
-
-	bool is_open() const { return fp_ != nullptr; }
-	void write(const std::string &line) { fputs(line.c_str(), fp_.get()); }
-	// False, a regular file removed, when not everything could be written.
-	bool close()
-	{
-		const bool written = close_written(fp_);
-		if (!written)
-			discard();
-		return written;
-	}
-
-private:
-	void discard() const
-	{
-		if (regular_)
-			remove(name_.c_str());
-	}
-
-	std::string name_;
-	file_ptr fp_;
-	bool regular_;
-};
-
 void append_int(std::string &line, int value)
 {
 	char text[16];
@@ -139,6 +96,12 @@ std::string label_header(const model &model_)
 	return line + '\n';
 }
 
+// The message of an output file that was not written, after the failure.
+std::string cannot_write(const std::string &output_file)
+{
+	return "cannot write output file " + output_file + ": " + strerror(errno);
+}
+
 // How many instances were predicted, and how many got their own label.
 struct tally {
 	size_t total = 0;
@@ -148,7 +111,7 @@ struct tally {
 // Predicts the instances of one range into out.
 class range_predictor {
 public:
-	range_predictor(const model &model_, bool probability, output_file &out)
+	range_predictor(const model &model_, bool probability, FILE *out)
 		: model_(model_), probability_(probability),
 		  out_(out), shape_{get_nr_feature(&model_), model_.bias,
 	                            get_nr_feature(&model_) + 1},
@@ -171,7 +134,7 @@ public:
 				append_real(line_, estimates_[k]);
 			}
 			line_ += '\n';
-			out_.write(line_);
+			fputs(line_.c_str(), out_);
 			if (label == text.y[r])
 				tally_.correct++;
 		}
@@ -183,7 +146,7 @@ public:
 private:
 	const model &model_;
 	bool probability_;
-	output_file &out_;
+	FILE *out_;
 	row_shape shape_;
 	std::vector<double> estimates_;
 	row_block rows_;
@@ -203,20 +166,21 @@ int score(const score_request &request)
 		fputs("probability output is only supported for logistic regression\n", stderr);
 		return exit_failure;
 	}
-	output_file out(request.output_file);
+	// Predictions that are not all written leave the output file as it was.
+	replaced_file out(request.output_file.c_str());
 	if (!out.is_open())
-		return fail("can't open output file " + request.output_file);
+		return fail(cannot_write(request.output_file));
 	if (request.probability)
-		out.write(label_header(*model_));
-	range_predictor predictor(*model_, request.probability, out);
+		fputs(label_header(*model_).c_str(), out.get());
+	range_predictor predictor(*model_, request.probability, out.get());
 	std::string message;
 	if (!read_data_file(
 		    request.test_file.c_str(), !request.quiet,
 		    [&predictor](const sparse_text &text) { predictor.predict_range(text); },
 		    message))
 		return fail(message);
-	if (!out.close())
-		return fail("can't write output file " + request.output_file);
+	if (!out.commit())
+		return fail(cannot_write(request.output_file));
 	const tally &counts = predictor.counts();
 	if (!request.quiet)
 		printf("Accuracy = %g%% (%zu/%zu)\n",
@@ -241,5 +205,6 @@ int run(const std::vector<std::string> &arguments)
 
 int main(int argc, char **argv)
 {
+	end_on_interrupt_or_termination();
 	return guarded([&] { return run(arguments_of(argc, argv)); });
 }

@@ -22,6 +22,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "files/file_ptr.h"
+#include "files/replaced_file.h"
 #include "model_shape.h"
 #include "record_arrays.h"
 
@@ -365,15 +367,15 @@ model_file_fault write_model_file(const char *file_name, const model &m)
 	if (!known_solver_type(m.param.solver_type))
 		return {"Error: can't save model file " + std::string(file_name) +
 		        ": solver type " + std::to_string(m.param.solver_type) + " has no name\n"};
-	file_ptr fp(fopen(file_name, "w"));
-	if (!fp)
-		return {"Error: can't open model file " + std::string(file_name) +
-		        " for writing\n"};
-	write_header(fp.get(), m);
-	write_weights(fp.get(), m);
-	if (!close_written(fp))
-		return fault_of(file_name, "can't write");
-	return {};
+	replaced_file file(file_name);
+	if (file.is_open()) {
+		write_header(file.get(), m);
+		write_weights(file.get(), m);
+		if (file.commit())
+			return {};
+	}
+	return {"Error: cannot write model file " + std::string(file_name) + ": " +
+	        strerror(errno) + "\n"};
 }
 
 model_ptr read_model_file(const char *file_name, model_file_fault &fault)

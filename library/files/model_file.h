@@ -22,8 +22,9 @@ struct model_file_fault {
 	explicit operator bool() const { return !message.empty(); }
 };
 
-// Writes m as save_model does; the fault when it is not written (a solver
-// type without a name, a file that cannot be opened, written or closed).
+// Writes m as save_model does, replacing the file whole or not at all;
+// the fault when it is not written (a solver type without a name, a file
+// that cannot be written, with the reason).
 model_file_fault write_model_file(const char *file_name, const model &m);
 
 // Reads a model as load_model does: the model, or null with the fault.

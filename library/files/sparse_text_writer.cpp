@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/thread_pool.h"
-#include "files/file_ptr.h"
+#include "files/replaced_file.h"
 #include "files/sparse_text.h"
 #include "files/sparse_text_message.h"
 #include "files/sparse_text_reader.h"
@@ -156,8 +156,8 @@ void write_pieces(FILE *fp, const sparse_text &text, const std::vector<size_t> &
 }
 
 // Writes the checked instances, cut into pieces, to file_name, on the
-// threads of pool when it has more than one; false with errno set when the
-// file cannot be written.
+// threads of pool when it has more than one, replacing the file whole or
+// not at all; false with errno set when the file cannot be written.
 bool write_file(const char *file_name, const sparse_text &text, const std::vector<size_t> &piece,
                 thread_pool &pool)
 {
@@ -167,17 +167,17 @@ bool write_file(const char *file_name, const sparse_text &text, const std::vecto
 	std::vector<std::vector<char>> buffers(
 		parallel ? (size_t)pool.threads() : 1,
 		std::vector<char>(sparse_text_chunk + output_buffer::longest_element));
-	file_ptr fp(fopen(file_name, "wb"));
-	if (!fp)
+	replaced_file file(file_name);
+	if (!file.is_open())
 		return false;
 	if (parallel) {
-		write_pieces(fp.get(), text, piece, pool, buffers);
+		write_pieces(file.get(), text, piece, pool, buffers);
 	} else {
-		output_buffer out(fp.get(), buffers[0]);
+		output_buffer out(file.get(), buffers[0]);
 		write_instances(out, text, 0, text.l);
 		out.flush();
 	}
-	return close_written(fp);
+	return file.commit();
 }
 
 } // namespace

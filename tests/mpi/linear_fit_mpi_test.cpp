@@ -3,7 +3,9 @@
 // a run with a failing process must end.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "failed_write.h"
 #include "files/model_file.h"
 #include "linear.h"
 #include "model_ptr.h"
@@ -64,18 +67,25 @@ struct run_result {
 	std::string output, errors;
 };
 
+// The command of mpirun -np P linear-fit-mpi args, its standard streams
+// going to the files output and errors.
+std::string fit_command(int P, const std::string &args, const temp_file &output,
+                        const temp_file &errors, const std::string &program = LINEAR_FIT_MPI)
+{
+	// Containers often forbid the cross-process memory copy of Open MPI's
+	// shared-memory transport; plain copies work everywhere.
+	return std::string(LINEAR_MPIEXEC) +
+	       " --oversubscribe --allow-run-as-root"
+	       " --mca btl_vader_single_copy_mechanism none -np " +
+	       std::to_string(P) + " " + program + " " + args + " > " + output.path + " 2> " +
+	       errors.path;
+}
+
 // mpirun -np P linear-fit-mpi args, with the standard error stream kept.
 run_result run_fit(int P, const std::string &args)
 {
 	const temp_file output, errors;
-	// Containers often forbid the cross-process memory copy of Open MPI's
-	// shared-memory transport; plain copies work everywhere.
-	const std::string command = std::string(LINEAR_MPIEXEC) +
-	                            " --oversubscribe --allow-run-as-root"
-	                            " --mca btl_vader_single_copy_mechanism none -np " +
-	                            std::to_string(P) + " " + LINEAR_FIT_MPI + " " + args + " > " +
-	                            output.path + " 2> " + errors.path;
-	const int status = std::system(command.c_str());
+	const int status = std::system(fit_command(P, args, output, errors).c_str());
 	return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output.read(), errors.read()};
 }
 
@@ -219,6 +229,75 @@ TEST(LinearFitMpi, AFailingProcessStopsEveryProcessWithOneMessage)
 		EXPECT_EQ(lines_beginning(run.errors, "Error: "), 1) << run.errors;
 		EXPECT_TRUE(model_out.read().empty());
 	}
+}
+
+// A failed write of process 0 keeps the old model file and names the file
+// and the reason.  Open MPI's own files (its shared memory among them)
+// outgrow a file-size limit, so only the processes of linear-fit-mpi run
+// under that one, talking over TCP; mpirun runs under the others.
+TEST(LinearFitMpi, AFailedWriteKeepsTheOldFile)
+{
+	const std::string size_limited = "--mca btl self,tcp sh -c 'trap \"\" XFSZ; ulimit -f " +
+	                                 std::to_string(file_size_limit / 512) +
+	                                 "; exec \"$0\" \"$@\"' " + LINEAR_FIT_MPI;
+	for (const write_failure &failure : write_failures) {
+		SCOPED_TRACE(failure.what);
+		const failing_write scene(failure);
+		const std::string data = scene.folder() / "data.txt";
+		// Feature 400: a model file longer than the limit.
+		std::ofstream(data) << joined(fixture_lines(), 0, 400) << "3 400:0.5\n";
+		const temp_file output, errors;
+		const bool size_limit = failure.limit == write_limit::file_size;
+		const std::string command =
+			fit_command(2, "-s 0 -q " + data + " " + scene.target(), output, errors,
+		                    size_limit ? size_limited : LINEAR_FIT_MPI);
+		const auto fit = [&](const std::string &) {
+			const int status = std::system(command.c_str());
+			return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+		};
+		EXPECT_EQ(size_limit ? fit("") : scene.in_child(fit), "1");
+		EXPECT_EQ(errors.read().rfind("Error: " + scene.message("model file ") + "\n", 0),
+		          0u)
+			<< errors.read();
+		scene.expect_kept({"data.txt"});
+	}
+}
+
+// SIGTERM to mpirun while the processes train ends every one of them, and
+// leaves the old model file and no temporary.  mpirun, which passes the
+// signal on, exits with a status of its own.  A run that ended before the
+// signal came is run again.
+TEST(LinearFitMpi, ASignalToTheJobLeavesTheOldFile)
+{
+	const scratch_dir dir;
+	std::string data;
+	for (int k = 0; k < 50; k++)
+		data += joined(fixture_lines(), 0, 400);
+	std::ofstream(dir / "data.txt") << data;
+	const temp_file output, errors;
+	const std::string command =
+		"exec " + fit_command(2, "-s 0 -e 1e-12 -c 1000 data.txt model", output, errors);
+	bool signalled = false;
+	for (int attempt = 0; attempt < 5 && !signalled; attempt++) {
+		std::ofstream(dir / "model") << "the old model\n";
+		const pid_t pid = fork();
+		if (pid == 0) {
+			if (chdir(dir.path.c_str()) == 0)
+				execl("/bin/sh", "sh", "-c", command.c_str(), (char *)nullptr);
+			_exit(127);
+		}
+		// The first step of the optimizer is reported: the processes train.
+		while (output.read().find("iter  1 ") == std::string::npos &&
+		       waitpid(pid, nullptr, WNOHANG) == 0) {
+		}
+		kill(pid, SIGTERM);
+		int status = 0;
+		waitpid(pid, &status, 0);
+		signalled = file_text(dir / "model") == "the old model\n";
+		EXPECT_TRUE(!signalled || !WIFEXITED(status) || WEXITSTATUS(status) != 0) << status;
+		EXPECT_EQ(folder_names(dir.path), (std::set<std::string>{"data.txt", "model"}));
+	}
+	EXPECT_TRUE(signalled);
 }
 
 } // namespace

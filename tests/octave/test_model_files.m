@@ -116,11 +116,14 @@ expect_failure(@loadmodel, {
   {scratch}, sprintf("Error: can't read model file %s\n", scratch)
 }, 1);
 expect_failure(@savemodel, {
-  {missing, example}, sprintf("Error: can't open model file %s for writing\n", missing)
+  {missing, example}, sprintf("Error: cannot write model file %s: No such file or directory\n", missing)
 }, 1);
 if exist('/dev/full', 'file')
-  expect_failure(@savemodel, {{'/dev/full', example}, "Error: can't write model file /dev/full\n"}, 1);
+  expect_failure(@savemodel, {{'/dev/full', example}, "Error: cannot write model file /dev/full: No space left on device\n"}, 1);
 end
+% A failed write keeps the old file (a model of 400 weights outgrows the
+% file-size limit).
+expect_failed_write("savemodel(target, fitmex([1; -1; 1], sprand(3, 400, 0.5) + speye(3, 400), '-q'))", 'model file ');
 
 % Files that the library refuses: its own two messages, or what was wrong.
 lines = strsplit(example_text(1:end - 1), "\n");

@@ -186,6 +186,10 @@ unwind_protect
   expect_failure(@writesparse, {
     {missing, y, X}, ["Error: cannot write " missing ": No such file or directory\n"]
   }, 1);
+  % A failed write keeps the old file, on one thread and on three.
+  for option = {"", ", '-n 3'"}
+    expect_failed_write(["writesparse(target, (1:200)', sprand(200, 50, 0.5) + speye(200, 50)" option{1} ")"], '');
+  end
 unwind_protect_cleanup
   confirm_recursive_rmdir(false, 'local');
   rmdir(folder, 's');
