@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 std::vector<std::string> arguments_of(int argc, char **argv)
 {
@@ -35,5 +36,7 @@ int guarded(const std::function<int()> &run)
 		return fail("out of memory");
 	} catch (const std::length_error &) { // more elements than a container can hold
 		return fail("out of memory");
+	} catch (const std::system_error &e) {
+		return fail(e.what());
 	}
 }

@@ -25,7 +25,8 @@ int fail(const std::string &what);
 int fail_with_hint(const std::string &message, const char *program);
 
 // The exit status of run, or after the message, exit_failure when memory
-// runs out.
+// runs out or a thread cannot start (the message of the host's error, as
+// the extension modules print it).
 int guarded(const std::function<int()> &run);
 
 #endif
