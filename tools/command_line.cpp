@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "files/replaced_file.h"
 
@@ -63,5 +64,7 @@ int guarded(const std::function<int()> &run)
 		return fail("out of memory");
 	} catch (const std::length_error &) { // more elements than a container can hold
 		return fail("out of memory");
+	} catch (const std::system_error &e) {
+		return fail(e.what());
 	}
 }

@@ -31,7 +31,8 @@ int fail_with_hint(const std::string &message, const char *program);
 void end_on_interrupt_or_termination();
 
 // The exit status of run, or after the message, exit_failure when memory
-// runs out.
+// runs out or a thread cannot start (the message of the host's error, as
+// the extension modules print it).
 int guarded(const std::function<int()> &run);
 
 #endif

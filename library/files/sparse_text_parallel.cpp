@@ -113,15 +113,15 @@ int read_sparse_text_parallel_in_chunks(const char *file_name, int nr_feature, i
                                         size_t chunk_bytes)
 {
 	*text = sparse_text{};
-	const int64_t size = file_size(file_name);
-	// Ranges shorter than a chunk would cost more in threads than they
-	// save; a file that cannot be sized gets the serial read's message.
-	const int64_t chunk = (int64_t)std::max<size_t>(chunk_bytes, 1);
-	const int ranges = (int)std::min<int64_t>(std::max(threads, 1), size / chunk + 1);
-	if (size < 0 || ranges == 1)
-		return read_sparse_text_in_chunks(file_name, 0, INT64_MAX, nr_feature, text,
-		                                  message, message_size, chunk_bytes);
-	try {
+	try { // sizing the file takes its name as a path, allocated
+		const int64_t size = file_size(file_name);
+		// Ranges shorter than a chunk would cost more in threads than they
+		// save; a file that cannot be sized gets the serial read's message.
+		const int64_t chunk = (int64_t)std::max<size_t>(chunk_bytes, 1);
+		const int ranges = (int)std::min<int64_t>(std::max(threads, 1), size / chunk + 1);
+		if (size < 0 || ranges == 1)
+			return read_sparse_text_in_chunks(file_name, 0, INT64_MAX, nr_feature, text,
+			                                  message, message_size, chunk_bytes);
 		return read_ranges(file_name, size, ranges, nr_feature, chunk_bytes, *text, message,
 		                   message_size)
 		               ? 0
