@@ -35,8 +35,8 @@
 %     'Threads'      train with the parallel engine on this many threads,
 %                    whose results are the same for every count (default:
 %                    the serial engine); see help fitmex
-%     'Verbose'      true prints the solvers' progress, once training ends
-%                    (default false)
+%     'Verbose'      true prints the solvers' progress, and with 'KFold'
+%                    the accuracy (default false: nothing is printed)
 %     'Columns'      true when X holds one instance per column (default false)
 %     'KFold'        k >= 2: k-fold cross-validation in place of a model
 %     'SearchC'      true: search C by cross-validation ('KFold' folds, 5

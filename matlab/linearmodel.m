@@ -1,9 +1,13 @@
 % LINEARMODEL  The model of linearfit for a model structure.
 %
 %   mdl = linearmodel(model)
+%   mdl = linearmodel(mdl)
 %
 %   model  a model structure, as fitmex returns it or loadmodel reads it
 %          from a model file
+%   mdl    a model of linearfit, as load read it: returned with the fields
+%          of the model structure first again (a load of the -hdf5 format
+%          sorts the fields by name), as scoremex and savemodel need them
 %
 %   Output: the model that linearfit returns and linearpredict takes, with
 %   the classes of model.Label, sorted, as ClassNames (numbers), the
@@ -23,18 +27,20 @@
 %
 %   See also LINEARFIT, LINEARPREDICT, LOADMODEL, SAVEMODEL.
 function mdl = linearmodel(model)
-  fields = {'Parameters', 'nr_class', 'nr_feature', 'bias', 'Label', 'w'};
-  if nargin != 1 || !(isstruct(model) && isscalar(model) && all(isfield(model, fields)))
-    if nargin == 0
-      model = [];
-    end
-    error('linear:wrongType', 'linearmodel: model must be a model structure of fitmex or loadmodel, with the fields %s; got %s', ...
-          strjoin(fields, ', '), front_describe(model));
+  if nargin != 1
+    error('linear:missingInput', 'linearmodel: give one model structure, as in mdl = linearmodel(loadmodel(''file.model''))');
   end
-  structure = struct();
-  for field = fields
-    structure.(field{1}) = model.(field{1});
+  try
+    order = front_fields(model);
+  catch err
+    error(err.identifier, 'linearmodel: %s', err.message);
   end
+  model = orderfields(model, order);
+  if isfield(model, 'ClassNames')
+    mdl = model;
+    return;
+  end
+  structure = cell2struct(struct2cell(model)(1:6), order(1:6));
   if !(isnumeric(model.Parameters) && isscalar(model.Parameters) && any(model.Parameters == 0:6))
     error('linear:outOfRange', 'linearmodel: model.Parameters must be a solver type from 0 to 6; got %s', front_describe(model.Parameters));
   end

@@ -1,7 +1,8 @@
 % outputs = front_call(who, module, arguments, nout, verbose): calls the
-% module with the arguments for nout outputs, with what it prints
-% captured, and returns the outputs in a cell array; with verbose the
-% captured text is printed once the call returns.  The modules print why
+% module with the arguments for nout outputs, with what it prints through
+% the host captured, and returns the outputs in a cell array; with verbose
+% the captured text is printed once the call returns.  (The solvers'
+% progress goes to the process's standard output, past the capture.)  The modules print why
 % they refuse a call and answer with empty matrices: that message is
 % raised as an error (linear:notFinite, linear:tooLarge,
 % linear:outOfMemory, else linear:refused).
@@ -10,7 +11,7 @@ function outputs = front_call(who, module, arguments, nout, verbose)
   text = evalc('[outputs{:}] = module(arguments{:});');
   if !(isempty(outputs{1}) && isa(outputs{1}, 'double'))
     if verbose
-      fputs(stdout, text);
+      printf('%s', text);
     end
     return;
   end
