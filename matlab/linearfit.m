@@ -95,9 +95,7 @@
 %   See also LINEARPREDICT, LINEARMODEL, FITMEX.
 function [result, mdl] = linearfit(X, y, varargin)
   who = 'linearfit';
-  if nargin < 2
-    error('linear:missingInput', 'linearfit: give the instances X and their labels y, as in mdl = linearfit(X, y)');
-  end
+  front_need_inputs(who, nargin, 2, 'the instances X and their labels y, as in mdl = linearfit(X, y)');
   table = {
     'Solver', 'as given', 1
     'C', 'positive', 1

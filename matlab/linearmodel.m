@@ -27,9 +27,7 @@
 %
 %   See also LINEARFIT, LINEARPREDICT, LOADMODEL, SAVEMODEL.
 function mdl = linearmodel(model)
-  if nargin != 1
-    error('linear:missingInput', 'linearmodel: give one model structure, as in mdl = linearmodel(loadmodel(''file.model''))');
-  end
+  front_need_inputs('linearmodel', nargin, 1, 'one model structure, as in mdl = linearmodel(loadmodel(''file.model''))');
   try
     order = front_fields(model);
   catch err

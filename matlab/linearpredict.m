@@ -41,9 +41,7 @@
 %   See also LINEARFIT, LINEARMODEL, SCOREMEX.
 function [labels, scores] = linearpredict(mdl, X, varargin)
   who = 'linearpredict';
-  if nargin < 2
-    error('linear:missingInput', 'linearpredict: give a model and the instances X, as in labels = linearpredict(mdl, X)');
-  end
+  front_need_inputs(who, nargin, 2, 'a model and the instances X, as in labels = linearpredict(mdl, X)');
   mdl = front_checked_model(who, mdl);
   table = {
     'Probability', 'flag', false

@@ -185,24 +185,17 @@ expect_equal({labels, scores}, {predicted, values(:, [3 2 1])}, 'scores in the o
 % Quiet by default; Verbose prints the solvers' progress.  The progress
 % goes to the process's standard output, past the host's capture, so each
 % case runs in a child octave-cli whose whole output is compared.
-octave = fullfile(OCTAVE_HOME(), 'bin', 'octave-cli');
-setup = sprintf('addpath("%s", "%s"); [y, X] = random_problem(60, 5, [1 2], 1);', ...
-                fileparts(which('linearfit')), fileparts(mfilename('fullpath')));
-run_child = @(calls) system(sprintf('"%s" --norc --no-history --quiet --eval ''%s %s''', octave, setup, calls));
+run_child = child_octave('[y, X] = random_problem(60, 5, [1 2], 1);');
 [~, loud] = run_child('fitmex(y, X, "-B 1");');
 [~, loud_cv] = run_child('fitmex(y, X, "-B 1 -v 3");');
 assert(!isempty(strfind(loud, 'optimization finished')), loud);
-printed = {
+expect_child_prints(run_child, {
   'linearfit(X, y);', ''
   'linearfit(X, y, "KFold", 3);', ''
   'linearpredict(linearfit(X, y), X);', ''
   'linearfit(X, y, "Verbose", true);', loud
   'linearfit(X, y, "Verbose", true, "KFold", 3);', loud_cv
-};
-for i = 1:rows(printed)
-  [status, out] = run_child(printed{i, 1});
-  expect_equal({status, out}, {0, printed{i, 2}}, printed{i, 1});
-end
+});
 
 % KFold: fitmex's out-of-fold labels, values and accuracy, and with a
 % second output the model of all the data.
