@@ -28,7 +28,7 @@ const char usage_head[] =
 // The options of fitmex alone, after the training options.
 const char usage_tail[] =
 	"-b probability_estimates : with -v and more than one output, out-of-fold probability estimates instead of decision values, 0 or 1 (default 0; -s 0 and 6 only)\n"
-	"-C : search C by cross validation (with -v n; 5 folds without -v) over C = c, 2c, 4c, ... up to 1024, c from -c or else from the data; returns [best_C, best_accuracy, path]\n"
+	"-C : search C by cross validation (with -v n; 5 folds without -v) over C = c times powers of two up to 1024, in long strides first and then around the best, c from -c or else from the data; returns [best_C, best_accuracy, path, model]\n"
 	"col:\n"
 	"\tif 'col' is setted, training_instance_matrix is parsed in column format, otherwise is in row format\n";
 

@@ -119,4 +119,4 @@
 %     [best_C, best_accuracy, path] = fitmex(y, X, '-s 2 -C -q -n 4');
 %     % prints ... Best C = 4 Cross Validation Accuracy = 81.0476%
 %
-%   See also SCOREMEX.
+%   See also SCOREMEX, LINEARFIT (the same with options by name).

@@ -4,7 +4,10 @@
 % from any directory:  >> run('path/to/matlab/make')
 % A module is NAME.cpp with its help text NAME.m beside it.  Each gets its
 % own copy of the other sources here and of every source below library/
-% and options/, and exports only mexFunction and mexVersion.
+% and options/, and exports only mexFunction and mexVersion.  Every other
+% NAME.m here (linearfit, linearpredict, linearmodel, with their helpers
+% in private/) is a function in the host's language that needs no
+% building: with this directory on the path, all of them are found.
 function make()
   here = fileparts(mfilename('fullpath'));
   library = fullfile(here, '..', 'library');

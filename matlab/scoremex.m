@@ -39,4 +39,4 @@
 %     [predicted, accuracy, probabilities] = scoremex(yt, Xt, model, '-b 1');
 %     % prints Accuracy = 81.7121% (210/257)
 %
-%   See also FITMEX.
+%   See also FITMEX, LINEARPREDICT (the same with options by name).

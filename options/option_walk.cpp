@@ -25,15 +25,14 @@ bool walk_options(const std::vector<std::string> &tokens, std::string_view flags
 		const std::string &option = tokens[i];
 		// The character after a lone "-" is the string's terminating null,
 		// which names no flag.
-		if (flags.find(option[1]) != std::string_view::npos) {
-			if (!act(option, nullptr))
-				return false;
-			i++;
-		} else {
-			if (i + 1 == tokens.size() || !act(option, tokens[i + 1].c_str()))
-				return false;
-			i += 2;
+		const bool flag = flags.find(option[1]) != std::string_view::npos;
+		if (flag ? !act(option, nullptr)
+		         : i + 1 == tokens.size() || !act(option, tokens[i + 1].c_str())) {
+			if (end)
+				*end = i;
+			return false;
 		}
+		i += flag ? 1 : 2;
 	}
 	if (end)
 		*end = i;
@@ -48,8 +47,15 @@ bool walk_options(const std::string &text, std::string_view flags, const option_
 std::string missing_value_message(const std::string &last, std::string_view value_options)
 {
 	if (value_options.find(last[1]) == std::string_view::npos)
-		return "unknown option\n";
+		return unknown_option_named(last);
 	return "Error: option " + last + " needs a value\n";
+}
+
+const char unknown_option_message[] = "unknown option\n";
+
+std::string unknown_option_named(const std::string &option)
+{
+	return "unknown option " + option + "\n";
 }
 
 int parse_int(const char *text)

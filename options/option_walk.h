@@ -20,7 +20,7 @@ std::vector<std::string> split_tokens(const std::string &text);
 // after any message, to stop the walk.  The walk ends at the first token
 // that is not an option; when it gets there, it stores that token's index
 // in *end (if end is given) and returns true.  False when an option lacks
-// its value or act stopped.
+// its value or act stopped, with the index of that option in *end.
 using option_action = std::function<bool(const std::string &option, const char *value)>;
 bool walk_options(const std::vector<std::string> &tokens, std::string_view flags,
                   const option_action &act, size_t *end = nullptr);
@@ -29,9 +29,14 @@ bool walk_options(const std::vector<std::string> &tokens, std::string_view flags
 bool walk_options(const std::string &text, std::string_view flags, const option_action &act);
 
 // The message for a walk that failed without one, which happens only when
-// its last token, an option, lacks its value: "unknown option" unless the
-// option is one of value_options.
+// its last token, an option, lacks its value: "unknown option" and the
+// option unless it is one of value_options.
 std::string missing_value_message(const std::string &last, std::string_view value_options);
+
+// The message of an option that no host knows, as the modules have always
+// printed it, and as the command lines print it: with the option.
+extern const char unknown_option_message[];
+std::string unknown_option_named(const std::string &option);
 
 // The integer that text begins with, read as strtol reads it (0 when
 // there is none), saturated into the int range.

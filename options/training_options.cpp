@@ -46,7 +46,7 @@ bool apply_option(training_options &options, const std::string &option, const ch
 		}
 		return true;
 	default:
-		print("unknown option\n");
+		print(unknown_option_message);
 		return false;
 	}
 }

@@ -14,12 +14,17 @@ source_folders="library options matlab"
 # Functions of the package beside the modules.
 demo="examples/fashion_mnist_demo.m examples/fashion_mnist_read.m"
 
-# A module is matlab/NAME.cpp with its help text matlab/NAME.m beside it.
+# Every matlab/NAME.m but make.m is a function of the package: a module
+# when matlab/NAME.cpp lies beside it (NAME.m is then its help text), else
+# a function in Octave's language, whose helpers are in matlab/private/.
 modules=""
+functions=""
 for help in matlab/*.m; do
-	module=$(basename "$help" .m)
-	if [ -f "matlab/$module.cpp" ]; then
-		modules="$modules $module"
+	entry=$(basename "$help" .m)
+	if [ -f "matlab/$entry.cpp" ]; then
+		modules="$modules $entry"
+	elif [ "$entry" != make ]; then
+		functions="$functions $entry"
 	fi
 done
 
@@ -37,15 +42,21 @@ cp LICENSE "$package/COPYING"
 	for module in $modules; do
 		echo " $module"
 	done
+	echo "Training and prediction with options by name"
+	for function in $functions; do
+		echo " $function"
+	done
 	echo "Demonstration on Fashion-MNIST (Debian's dataset-fashion-mnist)"
 	for function in $demo; do
 		echo " $(basename "$function" .m)"
 	done
 } >"$package/INDEX"
 
-for module in $modules; do
-	cp "matlab/$module.m" "$package/inst/"
+for entry in $modules $functions; do
+	cp "matlab/$entry.m" "$package/inst/"
 done
+mkdir -p "$package/inst/private"
+cp matlab/private/*.m "$package/inst/private/"
 cp $demo "$package/inst/"
 cp package/Makefile "$package/src/"
 echo "MODULES :=$modules" >"$package/src/modules.mk"

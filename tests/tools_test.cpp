@@ -2,7 +2,9 @@
 // called directly on the same files: the model file byte for byte, the
 // progress text, every predicted label and probability estimate to the
 // bit; each refused call with its message and exit status; files of more
-// than one read range, and the progress line on a terminal.
+// than one read range, and the progress line on a terminal; the search
+// for C, the standard output as the output file, prediction on threads
+// and the version.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -421,6 +423,7 @@ TEST(Tools, RefusedCallsGiveOneMessageAndStatusOne)
 	write_text(d + "/label", "1 1:1 # fine\nx 1:1\n");
 	write_text(d + "/value", "1 1:abc\n");
 	write_text(d + "/bad.model", "solver_type L2R_LR\nnr_class x\n");
+	write_text(d + "/one", "1 1:1\n1 2:1\n");
 	ASSERT_EQ(run(fit_program, {"-q", files.train, d + "/svm.model"}).status, 0);
 	const std::string fit_hint = "Try 'linear-fit --help' for the options.\n";
 	const std::string score_hint = "Try 'linear-score --help' for the options.\n";
@@ -429,10 +432,22 @@ TEST(Tools, RefusedCallsGiveOneMessageAndStatusOne)
 		std::vector<std::string> args;
 		std::string message;
 	} cases[] = {
-		{fit_program, {"-x", "1", "@/train.txt"}, "unknown option\n" + fit_hint},
-		{fit_program, {"-q", "-x"}, "unknown option\n" + fit_hint},
+		{fit_program, {"-x", "1", "@/train.txt"}, "unknown option -x\n" + fit_hint},
+		{fit_program, {"-q", "-x"}, "unknown option -x\n" + fit_hint},
 		{fit_program, {"-c"}, "Error: option -c needs a value\n" + fit_hint},
-		{fit_program, {"-b", "1", "@/train.txt"}, "unknown option\n" + fit_hint},
+		{fit_program, {"-b", "1", "@/train.txt"}, "unknown option -b\n" + fit_hint},
+		{fit_program, {"-q", "-", "1", "@/train.txt"}, "unknown option -\n" + fit_hint},
+		{fit_program,
+	         {"-q", "@/train.txt", "-s", "2"},
+	         "Error: option -s comes after the file names: give every option before them\n" +
+	                 fit_hint},
+		{fit_program,
+	         {"@/train.txt", "@/m", "-q"},
+	         "Error: option -q comes after the file names: give every option before them\n" +
+	                 fit_hint},
+		{fit_program,
+	         {"-C", "-q", "@/one"},
+	         "Error: the search for C needs instances of at least two classes\n"},
 		{fit_program,
 	         {"-v", "1", "@/train.txt"},
 	         "n-fold cross validation: n must >= 2\n" + fit_hint},
@@ -459,7 +474,15 @@ TEST(Tools, RefusedCallsGiveOneMessageAndStatusOne)
 	         "Error: cannot write model file @/no/m: No such file or directory\n"},
 		{score_program,
 	         {"-x", "1", "@/test.txt", "@/svm.model", "@/out"},
-	         "unknown option\n" + score_hint},
+	         "unknown option -x\n" + score_hint},
+		{score_program,
+	         {"-n", "0", "@/test.txt", "@/svm.model", "@/out"},
+	         "Error: -n takes a number of threads >= 1\n" + score_hint},
+		{score_program, {"-q", "-n"}, "Error: option -n needs a value\n" + score_hint},
+		{score_program,
+	         {"@/test.txt", "@/svm.model", "@/out", "-q"},
+	         "Error: option -q comes after the file names: give every option before them\n" +
+	                 score_hint},
 		{score_program, {"-b"}, "Error: option -b needs a value\n" + score_hint},
 		{score_program,
 	         {"@/test.txt", "@/svm.model"},
@@ -510,6 +533,107 @@ TEST(Tools, HelpOnStandardOutputAndUsageWithoutArguments)
 		EXPECT_EQ(bare.err, help.out);
 	}
 	EXPECT_NE(run(fit_program, {"--help"}).out.find("-n threads : "), std::string::npos);
+}
+
+TEST(Tools, VersionOnStandardOutput)
+{
+	for (const auto &[program, name] :
+	     {std::pair{fit_program, "linear-fit"}, std::pair{score_program, "linear-score"}}) {
+		const run_result r = run(program, {"-q", "--version"});
+		EXPECT_EQ(r.status, 0);
+		EXPECT_EQ(r.err, "");
+		EXPECT_EQ(r.out, std::string(name) + " " + LINEAR_VERSION_TEXT + "\n");
+	}
+}
+
+// -C prints the path of the library's search, as fitmex -C does, and
+// writes the model trained at the best C; -v sets its folds.
+TEST(Tools, SearchForCPrintsThePathAndWritesTheModelAtTheBestC)
+{
+	const data_files files;
+	const file_instances training(files.train);
+	const owned_problem p = training.training_problem(1);
+	const std::string model_path = files.dir / "model";
+	const struct {
+		std::vector<std::string> options;
+		int solver_type, nr_fold, nr_thread;
+		double start_C, eps;
+	} cases[] = {
+		{{"-s", "2", "-B", "1", "-C"}, L2R_L2LOSS_SVC, 5, 0, 0, 0.01},
+		{{"-C", "-s", "0", "-B", "1", "-v", "3", "-c", "0.25", "-n", "2"},
+	         L2R_LR,
+	         3,
+	         2,
+	         0.25,
+	         0.01},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::PrintToString(c.options));
+		fit_case fit{c.options, c.solver_type, 1, c.eps, 1, c.nr_thread, {}, {}};
+		const parameter param = fit.param();
+		double best_C, best_accuracy, *path = nullptr;
+		model *best = nullptr;
+		const print_capture capture;
+		const int steps =
+			cost_search_model(&p.prob, &param, c.nr_fold, c.start_C, 1, c.nr_thread,
+		                          &best_C, &best_accuracy, &path, &best);
+		const model_ptr best_owner(best);
+		std::string expected;
+		char line[200];
+		for (int s = 0; s < steps; s++) {
+			snprintf(line, sizeof line, "C = %g Cross Validation Accuracy = %g%%\n",
+			         path[3 * s], path[3 * s + 1]);
+			expected += line;
+		}
+		free(path);
+		snprintf(line, sizeof line, "Best C = %g Cross Validation Accuracy = %g%%\n",
+		         best_C, best_accuracy);
+		expected += line;
+		ASSERT_GE(steps, 3);
+
+		const run_result r =
+			run(fit_program, with(c.options, {"-q", files.train, model_path}));
+		EXPECT_EQ(r.status, 0) << r.err;
+		EXPECT_EQ(r.err, "");
+		EXPECT_EQ(r.out, expected);
+		fit.C = best_C;
+		const direct_fit direct(p.prob, fit);
+		EXPECT_EQ(file_text(model_path), direct.file(files.dir / "expected.model"));
+	}
+}
+
+// "-" writes the predictions to the standard output, the accuracy then to
+// the standard error stream; with -n the output is the same for every
+// thread count.
+TEST(Tools, ScoreToTheStandardOutputAndOnThreads)
+{
+	const data_files files;
+	const std::string model_path = files.dir / "model", output = files.dir / "out";
+	ASSERT_EQ(run(fit_program, {"-q", "-s", "0", "-B", "1", files.train, model_path}).status,
+	          0);
+	for (const std::vector<std::string> &options :
+	     {std::vector<std::string>{}, std::vector<std::string>{"-b", "1"}}) {
+		SCOPED_TRACE(testing::PrintToString(options));
+		const run_result to_file =
+			run(score_program, with(options, {files.test, model_path, output}));
+		ASSERT_EQ(to_file.status, 0) << to_file.err;
+		const std::string predictions = file_text(output);
+		ASSERT_FALSE(predictions.empty());
+		const run_result to_standard_output =
+			run(score_program, with(options, {files.test, model_path, "-"}));
+		EXPECT_EQ(to_standard_output.status, 0);
+		EXPECT_EQ(to_standard_output.out, predictions);
+		EXPECT_EQ(to_standard_output.err, to_file.out);
+		EXPECT_FALSE(std::filesystem::exists("-"));
+		for (const char *threads : {"1", "3", "64"}) {
+			const run_result r =
+				run(score_program,
+			            with(options, {"-n", threads, files.test, model_path, output}));
+			EXPECT_EQ(r.status, 0) << r.err;
+			EXPECT_EQ(r.out, to_file.out);
+			EXPECT_EQ(file_text(output), predictions) << threads;
+		}
+	}
 }
 
 // Writing to a device that is full fails at the end; the device stays.

@@ -11,6 +11,8 @@
 
 #include "files/replaced_file.h"
 
+#include "option_walk.h"
+
 std::vector<std::string> arguments_of(int argc, char **argv)
 {
 	return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
@@ -19,6 +21,43 @@ std::vector<std::string> arguments_of(int argc, char **argv)
 bool asks_for_help(const std::vector<std::string> &arguments)
 {
 	return std::find(arguments.begin(), arguments.end(), "--help") != arguments.end();
+}
+
+bool asks_for_version(const std::vector<std::string> &arguments)
+{
+	return std::find(arguments.begin(), arguments.end(), "--version") != arguments.end();
+}
+
+std::string version_line(const char *program)
+{
+	return std::string(program) + " " + LINEAR_VERSION_TEXT + "\n";
+}
+
+int print_version(const char *program)
+{
+	fputs(version_line(program).c_str(), stdout);
+	return exit_success;
+}
+
+std::string refused_options(const std::vector<std::string> &arguments, size_t failed,
+                            const std::string &message, std::string_view value_options)
+{
+	if (message.empty())
+		return missing_value_message(arguments.back(), value_options);
+	if (message == unknown_option_message)
+		return unknown_option_named(arguments[failed]);
+	return message;
+}
+
+std::string misplaced_option(const std::vector<std::string> &arguments, size_t files)
+{
+	const auto option =
+		std::find_if(arguments.begin() + files, arguments.end(),
+	                     [](const std::string &a) { return a.size() > 1 && a[0] == '-'; });
+	if (option == arguments.end())
+		return "";
+	return "Error: option " + *option +
+	       " comes after the file names: give every option before them\n";
 }
 
 int fail(const std::string &what)

@@ -4,8 +4,10 @@
 #ifndef TOOLS_COMMAND_LINE_H
 #define TOOLS_COMMAND_LINE_H
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int exit_success = 0;
@@ -16,6 +18,27 @@ std::vector<std::string> arguments_of(int argc, char **argv);
 
 // Whether one of the arguments is "--help".
 bool asks_for_help(const std::vector<std::string> &arguments);
+
+// Whether one of the arguments is "--version".
+bool asks_for_version(const std::vector<std::string> &arguments);
+
+// The line that --version prints: the program's name and the project's
+// version.
+std::string version_line(const char *program);
+
+// Prints the version line; returns exit_success.
+int print_version(const char *program);
+
+// The message of options that were refused at arguments[failed]: the
+// message of the parse, the unknown option named, or when there is none,
+// why the last argument lacks its value (value_options take one).
+std::string refused_options(const std::vector<std::string> &arguments, size_t failed,
+                            const std::string &message, std::string_view value_options);
+
+// Why the arguments from the file names on (arguments[files] and after)
+// cannot be read: an option among them, which would else be taken for a
+// file; empty when there is none.  A lone "-" is a name.
+std::string misplaced_option(const std::vector<std::string> &arguments, size_t files);
 
 // Prints "Error: what" and a newline on the standard error stream and
 // returns exit_failure.

@@ -20,7 +20,8 @@ const char fit_mpi_usage[] =
 	"-B bias : if bias >= 0, instance x becomes [x; bias]; if < 0, no bias term added (default -1)\n"
 	"-wi weight: weights adjust the parameter C of different classes (see README for details)\n"
 	"-q : quiet mode (no outputs)\n"
-	"--help : print this text\n";
+	"--help : print this text\n"
+	"--version : print the version\n";
 
 namespace {
 
@@ -76,6 +77,10 @@ fit_mpi_parse parse_fit_mpi_options(const std::vector<std::string> &arguments,
 		message = fit_mpi_usage;
 		return fit_mpi_parse::help;
 	}
+	if (asks_for_version(arguments)) {
+		message = version_line(program);
+		return fit_mpi_parse::help;
+	}
 	if (arguments.empty()) {
 		message = fit_mpi_usage;
 		return fit_mpi_parse::fail;
@@ -84,9 +89,12 @@ fit_mpi_parse parse_fit_mpi_options(const std::vector<std::string> &arguments,
 	size_t files = 0;
 	const auto keep = [&message](const char *text) { message += text; };
 	if (!parse_training_options(arguments, options.training, keep, &files)) {
-		if (message.empty())
-			message = missing_value_message(arguments.back(), training_value_options);
-		message = with_hint(message);
+		message = with_hint(
+			refused_options(arguments, files, message, training_value_options));
+		return fit_mpi_parse::fail;
+	}
+	if (const std::string misplaced = misplaced_option(arguments, files); !misplaced.empty()) {
+		message = with_hint(misplaced);
 		return fit_mpi_parse::fail;
 	}
 	if (arguments.size() - files != 2) {

@@ -19,7 +19,7 @@ extern const char fit_mpi_usage[];
 
 enum class fit_mpi_parse {
 	train, // the options are read
-	help,  // --help: the usage goes to the standard output
+	help,  // --help or --version: the message goes to the standard output
 	fail,  // the message, ending in "\n", goes to the standard error stream
 };
 

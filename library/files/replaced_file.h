@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "files/file_ptr.h"
 
@@ -19,6 +20,9 @@ public:
 	// Opens the temporary, or the file itself when it is no regular file;
 	// is_open() tells, with errno set when it is not.
 	explicit replaced_file(const char *file_name);
+	// Writes to an open stream directly, which commit closes; a null
+	// stream is not open.
+	explicit replaced_file(file_ptr stream) : fp_(std::move(stream)) {}
 	// Removes the temporary of a file that was not committed.
 	~replaced_file();
 	replaced_file(const replaced_file &) = delete;

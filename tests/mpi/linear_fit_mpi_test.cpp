@@ -220,12 +220,14 @@ TEST(LinearFitMpi, AFailingProcessStopsEveryProcessWithOneMessage)
 	         "Error: the pattern " + bad.path +
 	                 "%s%d of part files must hold exactly one %d and no other %\n"},
 		{bad.path + " " + bad.path, "Error: give a training file and a model file\n"},
+		{bad.path + " -q", "Error: option -q comes after the file names"},
 	};
 	for (const refused_case &c : cases) {
 		SCOPED_TRACE(c.args);
 		const run_result run = run_fit(4, c.args + " " + model_out.path);
-		EXPECT_NE(run.status, 0);
+		EXPECT_EQ(run.status, 1);
 		EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+		EXPECT_EQ(run.errors.find("MPI_ABORT"), std::string::npos) << run.errors;
 		EXPECT_EQ(lines_beginning(run.errors, "Error: "), 1) << run.errors;
 		EXPECT_TRUE(model_out.read().empty());
 	}
@@ -298,6 +300,21 @@ TEST(LinearFitMpi, ASignalToTheJobLeavesTheOldFile)
 		EXPECT_EQ(folder_names(dir.path), (std::set<std::string>{"data.txt", "model"}));
 	}
 	EXPECT_TRUE(signalled);
+}
+
+// --version and an unknown option, from process 0 alone.
+TEST(LinearFitMpi, VersionAndUnknownOptionsOnce)
+{
+	const run_result version = run_fit(3, "--version");
+	EXPECT_EQ(version.status, 0);
+	EXPECT_EQ(version.output, std::string("linear-fit-mpi ") + LINEAR_VERSION_TEXT + "\n");
+	const run_result unknown = run_fit(3, "-x 1 train.txt model");
+	EXPECT_EQ(unknown.status, 1);
+	EXPECT_EQ(unknown.errors.rfind(
+			  "unknown option -x\nTry 'linear-fit-mpi --help' for the options.\n", 0),
+	          0u)
+		<< unknown.errors;
+	EXPECT_EQ(lines_beginning(unknown.errors, "unknown option"), 1) << unknown.errors;
 }
 
 } // namespace

@@ -43,7 +43,7 @@ function check_functions(prefix, index_file)
   [~, modules] = cellfun(@fileparts, modules, 'UniformOutput', false);
   expected = {'fitmex', 'scoremex', 'readsparse', 'writesparse', 'savemodel', 'loadmodel'};
   assert(all(ismember(expected, modules)), 'modules built: %s', strjoin(modules', ' '));
-  assert(all(ismember([modules', {'fashion_mnist_demo', 'fashion_mnist_read'}], functions)), ...
+  assert(all(ismember([modules', {'linearfit', 'linearpredict', 'linearmodel', 'fashion_mnist_demo', 'fashion_mnist_read'}], functions)), ...
          'INDEX: %s', strjoin(functions, ' '));
   for name = functions
     location = which(name{1});
@@ -75,6 +75,11 @@ function results = answers(y, X)
       results{end + 1} = result;
     end
   end
+  % The functions in Octave's language, with their private helpers.
+  result = struct('options', 'linearfit');
+  result.model = linearfit(X, y, 'Solver', 'logistic', 'Threads', 2);
+  [result.predicted, result.values] = linearpredict(result.model, X, 'Probability', true);
+  results{end + 1} = result;
   result = struct('options', '-v 4 -n 2');
   evalc('[result.accuracy, result.predicted, result.values] = fitmex(y, X, ''-q -s 2 -v 4 -n 2'');');
   results{end + 1} = result;
