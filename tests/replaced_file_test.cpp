@@ -1,10 +1,11 @@
 // Files replaced whole or not at all: the permission bits a replaced file
 // keeps and a new file gets, links followed to their file, what is no
-// regular file written directly, and two writers at once, while a reader
-// watches, leaving one whole file.
+// regular file (the standard output among them) written directly, and two writers at once, while a
+// reader watches, leaving one whole file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -77,6 +78,33 @@ TEST(ReplacedFile, WritesWhatIsNoRegularFileDirectly)
 	reader.join();
 	EXPECT_EQ(got, "through the pipe\n");
 	EXPECT_EQ(folder_names(folder.path), std::set<std::string>{"fifo"});
+}
+
+// /dev/stdout names the stream of the standard output, even where that is
+// a regular file: the stream's own file is written, not replaced by another
+// that the stream would never reach.
+TEST(ReplacedFile, WritesTheStandardOutputDirectlyWhereverItGoes)
+{
+	const scratch_dir folder;
+	const std::string file = folder / "output";
+	std::FILE *const fp = fopen(file.c_str(), "w");
+	ASSERT_NE(fp, nullptr);
+	struct stat before {};
+	ASSERT_EQ(fstat(fileno(fp), &before), 0);
+	const pid_t pid = fork();
+	if (pid == 0) {
+		dup2(fileno(fp), STDOUT_FILENO);
+		_exit(replace("/dev/stdout", "to the standard output\n") ? 0 : 1);
+	}
+	fclose(fp);
+	int status = 0;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	struct stat after {};
+	ASSERT_EQ(stat(file.c_str(), &after), 0);
+	EXPECT_EQ(after.st_ino, before.st_ino);
+	EXPECT_EQ(file_text(file), "to the standard output\n");
+	EXPECT_EQ(folder_names(folder.path), std::set<std::string>{"output"});
 }
 
 // Two writers replace the file over and over at once; every read between

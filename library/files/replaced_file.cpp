@@ -79,6 +79,15 @@ void sync_folder(const std::string &file)
 	}
 }
 
+// Names under /dev and /proc are streams of the process (/dev/stdout,
+// /proc/self/fd/N) even where they lead to a regular file: the stream's
+// own file must be written, not replaced by one that the stream would
+// never reach.
+bool names_a_stream(const char *file_name)
+{
+	return strncmp(file_name, "/dev/", 5) == 0 || strncmp(file_name, "/proc/", 6) == 0;
+}
+
 } // namespace
 
 replaced_file::replaced_file(const char *file_name)
@@ -87,7 +96,8 @@ replaced_file::replaced_file(const char *file_name)
 	const bool exists = stat(file_name, &status) == 0;
 	// Anything but a regular file, and a link that leads nowhere, is
 	// written through as fopen writes it.
-	if (exists ? !S_ISREG(status.st_mode) : lstat(file_name, &status) == 0) {
+	if (names_a_stream(file_name) ||
+	    (exists ? !S_ISREG(status.st_mode) : lstat(file_name, &status) == 0)) {
 		fp_.reset(fopen(file_name, "w"));
 		return;
 	}

@@ -2,8 +2,9 @@
 // temporary in the file's own folder, which is synced and then renamed
 // over the file, so that a failure, a crash or a signal leaves the file as
 // it was (or absent) and two writers at once leave one of their files
-// whole.  What is not a regular file (a device, a FIFO, /dev/stdout) is
-// written directly, as a stream of bytes has nothing to replace.
+// whole.  What is not a regular file (a device, a FIFO), and a name under
+// /dev or /proc (/dev/stdout), is written directly, as a stream of bytes
+// has nothing to replace.
 #ifndef REPLACED_FILE_H
 #define REPLACED_FILE_H
 
