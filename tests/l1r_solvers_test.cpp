@@ -297,6 +297,9 @@ struct rejecting_loss : l1r_loss {
 	}
 	void rebuild(const double *w) override { rebuilt_from.push_back(w[0]); }
 	double loss_value() const override { return 0; }
+	const problem &columns() const override { return no_columns; }
+	double curvature(int) const override { return 0; }
+	problem no_columns{};
 };
 
 TEST(L1rPasses, FailedLineSearchTakesTheLastHalvedStepAndRebuilds)
