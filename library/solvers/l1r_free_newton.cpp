@@ -7,30 +7,38 @@
 
 namespace {
 
-const int max_cg_steps = 500;
+const int max_cg_steps = 100;
 const double cg_rel_residual = 1e-8; // of the gradient, ends the solve
 // The squared hinge has no curvature where every slack of a column is
 // negative, and proportional columns make the curvature singular; a
 // multiple of the mean diagonal keeps the system positive definite, and
 // the orthant and the halvings bound the steps along such directions.
 const double relative_damping = 1e-6;
-const int max_halvings = 50;
+const int max_halvings = 20;
 
 // H_F = X_F' D X_F over the free columns F, with D the curvature of every
 // instance at the w it was built at.
 class free_hessian {
 public:
 	free_hessian(const l1r_loss &loss, const std::vector<int> &free)
-		: cols_(loss.columns()), free_(free), curv_(cols_.l), score_(cols_.l)
+		: cols_(loss.columns()), free_(free), curv_(cols_.l), score_(cols_.l),
+		  diagonal_(free.size(), 0.0)
 	{
 		for (int i = 0; i < cols_.l; i++)
 			curv_[i] = loss.curvature(i);
 		double trace = 0;
-		for (const int j : free_)
-			for (const feature_node *x = cols_.x[j]; x->index != -1; x++)
-				trace += x->value * x->value * curv_[x->index - 1];
+		for (size_t k = 0; k < free_.size(); k++) {
+			for (const feature_node *x = cols_.x[free_[k]]; x->index != -1; x++)
+				diagonal_[k] += x->value * x->value * curv_[x->index - 1];
+			trace += diagonal_[k];
+		}
 		damping_ = relative_damping * trace / std::max<size_t>(free_.size(), 1);
+		for (double &h : diagonal_)
+			h += damping_;
 	}
+
+	// The diagonal of H_F, damping included: the preconditioner.
+	const std::vector<double> &diagonal() const { return diagonal_; }
 
 	void times(const std::vector<double> &v, std::vector<double> &Hv)
 	{
@@ -51,6 +59,7 @@ private:
 	const std::vector<int> &free_;
 	std::vector<double> curv_;  // D_ii
 	std::vector<double> score_; // X_F v
+	std::vector<double> diagonal_;
 	double damping_;
 };
 
@@ -62,31 +71,37 @@ double dot(const std::vector<double> &a, const std::vector<double> &b)
 	return s;
 }
 
-// Conjugate gradients on H d = -g from d = 0.  A direction without
-// curvature (duplicate columns make H singular) ends the solve: the
-// objective is flat along it to second order.
+// Conjugate gradients on H d = -g from d = 0, preconditioned by the
+// diagonal of H, which evens out the columns' scales.  A direction
+// without curvature (duplicate columns make H singular) ends the solve:
+// the objective is flat along it to second order.  Every iterate is a
+// descent direction, so a capped solve still serves the halving search.
 std::vector<double> newton_direction(free_hessian &H, const std::vector<double> &g)
 {
 	const size_t m = g.size();
-	std::vector<double> d(m, 0.0), r(m), p(m), Hp(m);
-	for (size_t k = 0; k < m; k++)
-		r[k] = p[k] = -g[k];
-	double rr = dot(r, r);
-	const double stop = cg_rel_residual * cg_rel_residual * rr;
-	for (int step = 0; step < max_cg_steps && rr > stop; step++) {
+	const std::vector<double> &M = H.diagonal();
+	std::vector<double> d(m, 0.0), r(m), z(m), p(m), Hp(m);
+	for (size_t k = 0; k < m; k++) {
+		r[k] = -g[k];
+		p[k] = z[k] = r[k] / M[k];
+	}
+	double rz = dot(r, z);
+	const double stop = cg_rel_residual * cg_rel_residual * dot(r, r);
+	for (int step = 0; step < max_cg_steps && dot(r, r) > stop; step++) {
 		H.times(p, Hp);
 		const double pHp = dot(p, Hp);
 		if (!(pHp > rounding_noise * dot(p, p)))
 			break;
-		const double alpha = rr / pHp;
+		const double alpha = rz / pHp;
 		for (size_t k = 0; k < m; k++) {
 			d[k] += alpha * p[k];
 			r[k] -= alpha * Hp[k];
+			z[k] = r[k] / M[k];
 		}
-		const double rr_next = dot(r, r);
+		const double rz_next = dot(r, z);
 		for (size_t k = 0; k < m; k++)
-			p[k] = r[k] + rr_next / rr * p[k];
-		rr = rr_next;
+			p[k] = z[k] + rz_next / rz * p[k];
+		rz = rz_next;
 	}
 	return d;
 }

@@ -17,12 +17,10 @@ namespace {
 const int max_trials = 20;
 const double sigma = 0.01; // share of the predicted decrease required
 const double shrink = -1;  // violation() result for a column to set aside
-// Passes over which the change of w is compared with the one before.
-const int drift_window = 20;
-// Least cosine between two windows' changes for a steady drift.
-const double steady_cosine = 0.9;
-// Most Newton steps on the free weights taken at a steady drift.
-const int newton_steps = 10;
+// The pass from which a run still short of its tolerance is polished.
+const int polish_from = max_passes - 50;
+// Most Newton steps on the free weights after each polished pass.
+const int newton_steps = 3;
 
 // How far w_j is from optimality given the loss derivative G, or `shrink`
 // when w_j = 0 and G lies deeper than margin inside [-1, 1].  An
@@ -85,8 +83,7 @@ public:
 
 private:
 	void update_weight(int j, const l1r_derivatives &der);
-	void watch_drift(int pass);
-	void step_free_weights();
+	void polish();
 
 	l1r_loss &loss_;
 	task_context &task_;
@@ -100,10 +97,6 @@ private:
 	double first_max_viol_ = 0;
 	bool warm_ = false;
 	double prev_max_viol_ = INFINITY;
-	// w at the start of the current window, and the change of w over the
-	// window before it (empty when not comparable).
-	std::vector<double> window_start_;
-	std::vector<double> last_drift_;
 };
 
 // A cold run measures its first pass, which starts at w = 0 and in which
@@ -164,50 +157,20 @@ verdict l1r_passes::judge(double violation, int pass)
 	if (violation <= tol_ * first_max_viol_)
 		return converged_or_restart(active_);
 	prev_max_viol_ = violation;
-	watch_drift(pass);
+	if (pass >= polish_from && std::isfinite(violation))
+		polish();
 	return verdict::go_on;
 }
 
-// Converging coordinate descent changes w less and less from one window
-// to the next.  Two near-proportional columns instead form a valley along
-// which the objective falls with the small slope of their penalties'
-// difference: each visit moves a column by its violation over its
-// curvature, the pair walks the valley at a constant pace and keeps that
-// violation above the tolerance until the walk ends, maybe thousands of
-// passes later.  A window changing w at least as much as the one before,
-// in much the same direction, marks such a walk.
-void l1r_passes::watch_drift(int pass)
+// Polishes the free weights (non-zero or unpenalized) of every column by
+// Newton steps after letting the set-aside columns rejoin.
+void l1r_passes::polish()
 {
-	if (pass % drift_window != 0)
-		return;
-	std::vector<double> drift;
-	if (!window_start_.empty())
-		for (int j = 0; j < n_; j++)
-			drift.push_back(w_[j] - window_start_[j]);
-	bool steady = false;
-	if (!last_drift_.empty()) {
-		double now = 0, before = 0, both = 0;
-		for (int j = 0; j < n_; j++) {
-			now += drift[j] * drift[j];
-			before += last_drift_[j] * last_drift_[j];
-			both += drift[j] * last_drift_[j];
-		}
-		steady = now > 0 && now >= before && both >= steady_cosine * sqrt(now * before);
-	}
-	last_drift_ = steady ? std::vector<double>() : drift;
-	if (steady)
-		step_free_weights();
-	window_start_.assign(w_, w_ + n_);
-}
-
-void l1r_passes::step_free_weights()
-{
+	restart();
 	std::vector<int> free;
-	for (int s = 0; s < active_.size(); s++) {
-		const int j = active_[s];
+	for (int j = 0; j < n_; j++)
 		if (w_[j] != 0 || !loss_.penalized(j))
 			free.push_back(j);
-	}
 	// Newton converges fast once the orthant is right; a step that finds
 	// no decrease ends the series.
 	for (int k = 0; k < newton_steps; k++)
