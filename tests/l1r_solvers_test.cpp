@@ -298,6 +298,9 @@ struct rejecting_loss : l1r_loss {
 	}
 	void rebuild(const double *w) override { rebuilt_from.push_back(w[0]); }
 	double loss_value() const override { return 0; }
+	const problem &columns() const override { return no_columns; }
+	double curvature(int) const override { return 0; }
+	problem no_columns{};
 };
 
 TEST(L1rPasses, FailedLineSearchTakesTheLastHalvedStepAndRebuilds)
@@ -384,3 +387,46 @@ TEST(L1rLogistic, ProbabilitiesOfEveryRowSumToOne)
 }
 
 } // namespace
+
+// Rows whose first two features differ by the factor 1.01 wherever they
+// occur; the label shows in the first, blurred by two others.
+owned_problem nearly_proportional_columns(uint32_t seed, double bias)
+{
+	std::mt19937 gen(seed);
+	std::uniform_real_distribution<double> unit(0, 1);
+	const int l = 300;
+	std::vector<std::vector<double>> dense(l, std::vector<double>(4, 0));
+	std::vector<int> labels(l);
+	for (int i = 0; i < l; i++) {
+		labels[i] = unit(gen) < 0.5 ? 1 : -1;
+		if (unit(gen) < 0.7)
+			dense[i][0] = 2 * unit(gen) + (labels[i] > 0 ? 0.5 : 0);
+		dense[i][1] = 1.01 * dense[i][0];
+		for (int j = 2; j < 4; j++)
+			if (unit(gen) < 0.6)
+				dense[i][j] = 2 * unit(gen) - 1;
+	}
+	return owned_problem(dense, labels, bias);
+}
+
+TEST(L1rSolvers, NearlyProportionalColumnsMeetATightTolerance)
+{
+	// The two columns form a valley along which the objective falls with
+	// the small slope of their penalties' difference; coordinate descent
+	// alone walks it at a constant pace and reaches the pass limit, here
+	// some 0.5% above the optimum.
+	const struct {
+		int type;
+		double bias;
+	} cases[] = {{L1R_L2LOSS_SVC, 1}, {L1R_L2LOSS_SVC, -1}, {L1R_LR, 1}, {L1R_LR, -1}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE("solver " + std::to_string(c.type) + " bias " +
+		             std::to_string(c.bias));
+		const owned_problem data = nearly_proportional_columns(5, c.bias);
+		const trained t(data.prob, make_param(c.type, 1, 1e-6));
+		EXPECT_EQ(t.text.find("WARNING"), std::string::npos) << t.text;
+		const std::vector<double> w = t.column(0);
+		const task sub{t.m->label[0], 1, 1};
+		expect_optimal(c.type, w, evaluate(data.prob, c.type, sub, w).G, 1e-4);
+	}
+}

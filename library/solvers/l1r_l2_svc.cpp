@@ -93,6 +93,10 @@ public:
 		return v;
 	}
 
+	const problem &columns() const override { return cols_; }
+
+	double curvature(int i) const override { return slack_[i] > 0 ? 2 * cost(i) : 0; }
+
 private:
 	double cost(int i) const { return cost_by_sign_[sign_[i] + 1]; }
 	// u_ij = y_i x_ij for the entry x = (i + 1, x_ij) of column j; a sign

@@ -7,6 +7,7 @@
 #define L1R_LOSS_H
 
 #include "engine/task.h"
+#include "linear.h"
 
 // First and second derivative of the loss along one weight.
 struct l1r_derivatives {
@@ -17,7 +18,8 @@ struct l1r_derivatives {
 // A visit of column j calls derivatives(j) and newton_step; when the step
 // is worth taking, begin_line_search(j), then try_step(j, ...) for the
 // halved trials until one is accepted or the trials run out, and
-// rebuild(w) after a search that failed.
+// rebuild(w) after a search that failed.  A run that drifts calls
+// columns, curvature and rebuild for a Newton step on the free weights.
 class l1r_loss {
 public:
 	virtual ~l1r_loss() = default;
@@ -39,6 +41,11 @@ public:
 	virtual void rebuild(const double *w) = 0;
 	// The loss part of the objective at the current w.
 	virtual double loss_value() const = 0;
+	// The columns the loss is summed over.
+	virtual const problem &columns() const = 0;
+	// The second derivative of instance i's loss term in its score w'x_i at
+	// the current w (for the squared hinge, the one on the side of w).
+	virtual double curvature(int i) const = 0;
 };
 
 // Minimizes the penalties plus the loss over the n weights of w, starting

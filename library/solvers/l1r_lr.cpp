@@ -100,6 +100,14 @@ public:
 		return v;
 	}
 
+	const problem &columns() const override { return cols_; }
+
+	double curvature(int i) const override
+	{
+		const double e = exp_score_[i];
+		return cost(i) * e / ((1 + e) * (1 + e));
+	}
+
 private:
 	double cost(int i) const { return cost_by_sign_[sign_[i] + 1]; }
 

@@ -2,12 +2,14 @@
 // active columns in random order, each column taking a Newton step
 // shortened by halving until its loss accepts it.  Columns whose zero
 // weight is comfortably optimal rest until the active ones converge; then
-// every column rejoins for a final check.
+// every column rejoins for a final check.  A run whose weights drift at a
+// steady pace takes a Newton step on its free weights.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "solvers/coordinate_descent.h"
+#include "solvers/l1r_free_newton.h"
 #include "solvers/l1r_loss.h"
 
 namespace {
@@ -15,6 +17,10 @@ namespace {
 const int max_trials = 20;
 const double sigma = 0.01; // share of the predicted decrease required
 const double shrink = -1;  // violation() result for a column to set aside
+// The pass from which a run still short of its tolerance is polished.
+const int polish_from = max_passes - 50;
+// Most Newton steps on the free weights after each polished pass.
+const int newton_steps = 3;
 
 // How far w_j is from optimality given the loss derivative G, or `shrink`
 // when w_j = 0 and G lies deeper than margin inside [-1, 1].  An
@@ -77,6 +83,7 @@ public:
 
 private:
 	void update_weight(int j, const l1r_derivatives &der);
+	void polish();
 
 	l1r_loss &loss_;
 	task_context &task_;
@@ -150,7 +157,25 @@ verdict l1r_passes::judge(double violation, int pass)
 	if (violation <= tol_ * first_max_viol_)
 		return converged_or_restart(active_);
 	prev_max_viol_ = violation;
+	if (pass >= polish_from && std::isfinite(violation))
+		polish();
 	return verdict::go_on;
+}
+
+// Polishes the free weights (non-zero or unpenalized) of every column by
+// Newton steps after letting the set-aside columns rejoin.
+void l1r_passes::polish()
+{
+	restart();
+	std::vector<int> free;
+	for (int j = 0; j < n_; j++)
+		if (w_[j] != 0 || !loss_.penalized(j))
+			free.push_back(j);
+	// Newton converges fast once the orthant is right; a step that finds
+	// no decrease ends the series.
+	for (int k = 0; k < newton_steps; k++)
+		if (!l1r_free_newton_step(loss_, free, w_))
+			break;
 }
 
 void l1r_passes::restart()
