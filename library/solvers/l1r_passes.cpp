@@ -2,8 +2,11 @@
 // active columns in random order, each column taking a Newton step
 // shortened by halving until its loss accepts it.  Columns whose zero
 // weight is comfortably optimal rest until the active ones converge; then
-// every column rejoins for a final check.  A run whose weights drift at a
-// steady pace takes a Newton step on its free weights.
+// every column rejoins for a final check.  A run still short of its
+// tolerance in the last passes before the limit is polished: every column
+// rejoins, and the free weights take Newton steps together, which
+// coordinate descent cannot do along the valleys of nearly proportional
+// columns.
 #include <algorithm>
 #include <cmath>
 #include <vector>
