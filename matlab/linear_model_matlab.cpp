@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 
 #include "mex_args.h"
@@ -14,7 +15,7 @@ namespace {
 
 // One field of the model structure: its name, the checks of its array
 // and the two directions of the conversion.  A structure's fields are
-// taken by position, in the order of the table.
+// taken by position, in the order of the table (see field_places).
 struct model_field {
 	const char *name;
 	bool may_be_empty;
@@ -146,6 +147,25 @@ const char *check_field(const mxArray *array, const model_field &field)
 	return nullptr;
 }
 
+// The place of each of the six fields in the structure: where the writer
+// puts them, unless the structure holds all six names and not all in
+// their places, as a file format that sorts fields by name leaves them;
+// then their names tell, since by position the structure would be read
+// as another model.
+std::array<int, field_count> field_places(const mxArray *matlab_struct)
+{
+	std::array<int, field_count> by_name, by_position;
+	std::iota(by_position.begin(), by_position.end(), 0);
+	bool moved = false;
+	for (int k = 0; k < field_count; k++) {
+		by_name[k] = mxGetFieldNumber(matlab_struct, fields[k].name);
+		if (by_name[k] < 0)
+			return by_position;
+		moved = moved || by_name[k] != k;
+	}
+	return moved ? by_name : by_position;
+}
+
 } // namespace
 
 const char *model_to_matlab_structure(mxArray *plhs[], const model *model_)
@@ -169,9 +189,10 @@ const char *matlab_matrix_to_model(model *model_, const mxArray *matlab_struct)
 		return "the model structure has fewer than 6 fields";
 	// Every array is checked before any value is read: asking a complex
 	// array for its values may convert its storage.
+	const std::array<int, field_count> places = field_places(matlab_struct);
 	std::array<const mxArray *, field_count> arrays;
 	for (int k = 0; k < field_count; k++) {
-		arrays[k] = mxGetFieldByNumber(matlab_struct, 0, k);
+		arrays[k] = mxGetFieldByNumber(matlab_struct, 0, places[k]);
 		if (const char *error = check_field(arrays[k], fields[k]))
 			return error;
 	}

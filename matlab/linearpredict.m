@@ -68,10 +68,7 @@ function [labels, scores] = linearpredict(mdl, X, varargin)
     scores = zeros(0, rows(mdl.ClassNames));
     return;
   end
-  % scoremex takes the fields by position, which a load from some formats
-  % (-hdf5) does not keep.
-  structure = orderfields(mdl, front_fields(mdl));
-  out = front_call(who, @scoremex, {zeros(count, 1), X, structure, text, flag}, 3, false);
+  out = front_call(who, @scoremex, {zeros(count, 1), X, mdl, text, flag}, 3, false);
   labels = front_class_of(out{1}, mdl.ClassNames);
   scores = front_by_class(out{3}, mdl.Label, codes);
 end

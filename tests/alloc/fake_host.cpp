@@ -149,6 +149,12 @@ mxArray *mxGetFieldByNumber(const mxArray *array, mwIndex, int field)
 	return array->fields[field];
 }
 
+int mxGetFieldNumber(const mxArray *array, const char *name)
+{
+	const auto found = std::find(array->names.begin(), array->names.end(), name);
+	return found == array->names.end() ? -1 : (int)(found - array->names.begin());
+}
+
 void mxSetFieldByNumber(mxArray *array, mwIndex, int field, mxArray *value)
 {
 	array->fields[field] = value;

@@ -1,4 +1,5 @@
-% The model structure: round trip through scoremex, fields by position,
+% The model structure: round trip through scoremex, fields by position
+% (by name where all six are there out of place),
 % truncated labels, and every malformed structure refused with a message
 % and empty answers instead of a crash.
 [y, X] = random_problem(30, 4, [1 2], 4);
@@ -14,6 +15,24 @@ for other = {renamed, extra}
   [p2, a2, d2] = scoremex(y, X, other{1});
   expect_equal({p2, a2, d2}, {p, a, d}, 'structure read by position');
 end
+
+% A structure that holds all six names, but not in their places (as a
+% file format that sorts fields by name leaves it, or a model of
+% linearfit's with fields of its own before them), is read by the names:
+% by position it would be another model.
+sorted = orderfields(extra);
+fronted = orderfields(setfield(m, 'Bias', 1), [7 1:6]);
+for other = {sorted, fronted}
+  [p2, a2, d2] = scoremex(y, X, other{1});
+  expect_equal({p2, a2, d2}, {p, a, d}, 'structure read by its names');
+end
+by_position = tempname();
+by_name = tempname();
+savemodel(by_position, m);
+savemodel(by_name, sorted);
+expect_equal(fileread(by_name), fileread(by_position), 'the file of a structure read by its names');
+delete(by_position);
+delete(by_name);
 
 % Every weight comes back: the decision values are X times w exactly as
 % stored, for any weights written into the structure.

@@ -40,6 +40,7 @@ int mxGetString(const mxArray *array, char *buffer, mwSize length);
 
 int mxGetNumberOfFields(const mxArray *array);
 mxArray *mxGetFieldByNumber(const mxArray *array, mwIndex index, int field);
+int mxGetFieldNumber(const mxArray *array, const char *name);
 void mxSetFieldByNumber(mxArray *array, mwIndex index, int field, mxArray *value);
 }
 

@@ -32,10 +32,17 @@ function message = check_scoremex_answer(args, answer, text)
   end
 end
 
-% The model as scoremex reads it: its first element, fields by position,
+% The model as scoremex reads it: its first element, fields by position
+% (by name where the six names are all there, not all in their places),
 % real parts only, numbers truncated toward zero.
 function model = read_model(structure)
-  c = cellfun(@real, struct2cell(structure(1))(1:6), 'UniformOutput', false);
+  names = {'Parameters'; 'nr_class'; 'nr_feature'; 'bias'; 'Label'; 'w'};
+  [found, places] = ismember(names, fieldnames(structure));
+  if !all(found) || isequal(places(:)', 1:6)
+    places = 1:6;
+  end
+  values = struct2cell(structure(1));
+  c = cellfun(@real, values(places), 'UniformOutput', false);
   model.type = fix(c{1}(1));
   model.nr_class = fix(c{2}(1));
   model.nr_feature = fix(c{3}(1));
