@@ -161,7 +161,7 @@ void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_
 	dual_svc solver(*prob, w, eps, cost_pos, cost_neg, solver_type, task);
 	if (start.alpha)
 		solver.start_from(start.alpha);
-	solver.report(run_passes(solver, max_passes, task.out));
+	solver.report(run_passes(solver, max_passes, task.out, task.stop));
 	if (start.alpha_end)
 		std::copy(solver.alpha().begin(), solver.alpha().end(), start.alpha_end);
 }

@@ -191,5 +191,5 @@ void l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol,
 	l1r_passes passes(loss, n, l, w, tol, task);
 	if (w0)
 		passes.start_from(w0);
-	passes.report(run_passes(passes, max_passes, task.out));
+	passes.report(run_passes(passes, max_passes, task.out, task.stop));
 }

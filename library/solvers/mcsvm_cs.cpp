@@ -334,7 +334,7 @@ void solve_mcsvm_cs(const problem *prob, int nr_class, const double *class_cost,
 	crammer_singer solver(*prob, nr_class, class_cost, eps, w, task);
 	if (start.alpha)
 		solver.start_from(start.alpha);
-	solver.report(run_passes(solver, max_iter, task.out), max_iter);
+	solver.report(run_passes(solver, max_iter, task.out, task.stop), max_iter);
 	if (start.alpha_end)
 		std::copy(solver.alpha().begin(), solver.alpha().end(), start.alpha_end);
 }

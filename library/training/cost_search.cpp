@@ -228,11 +228,18 @@ double cost_search_start(const problem *prob, const parameter *param)
 int cost_search(const problem *prob, const parameter *param, int nr_fold, double start_C,
                 unsigned seed, int nr_thread, double *best_C, double *best_accuracy, double **path)
 {
-	const double first_C = start_C > 0 ? start_C : cost_search_start(prob, param);
-	report out(vordane_print_string);
 	engine_choice engines(seed, nr_thread);
+	return cost_search_on(*prob, *param, nr_fold, start_C, engines, best_C, best_accuracy,
+	                      path);
+}
+
+int cost_search_on(const problem &prob, const parameter &param, int nr_fold, double start_C,
+                   engine_choice &engines, double *best_C, double *best_accuracy, double **path)
+{
+	const double first_C = start_C > 0 ? start_C : cost_search_start(&prob, &param);
+	report out(vordane_print_string);
 	const std::vector<search_step> steps =
-		search_cost(*prob, *param, nr_fold, first_C, engines, out, {});
+		search_cost(prob, param, nr_fold, first_C, engines, out, {});
 	*path = malloc_array<double>(2 * steps.size());
 	*best_C = NAN;
 	*best_accuracy = NAN;

@@ -26,4 +26,8 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
                                      double start_C, engine_choice &engines, report &out,
                                      const step_observer &observe);
 
+// cost_search (see linear.h) with the engine that engines hands out.
+int cost_search_on(const problem &prob, const parameter &param, int nr_fold, double start_C,
+                   engine_choice &engines, double *best_C, double *best_accuracy, double **path);
+
 #endif
