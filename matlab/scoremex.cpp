@@ -70,8 +70,10 @@ struct prediction_outputs {
 	mwSize l;
 };
 
-// Instances predicted between two polls of the request to stop.
-const mwIndex poll_instances = 4096;
+// Instances predicted between two polls of the request to stop: few
+// enough that a model of many classes still stops at once, enough that
+// the poll costs nothing beside their products.
+const mwIndex poll_instances = 64;
 
 // Predicts the instances [first, last), whose rows row(i) gives, into out;
 // returns how many got their given label.
