@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,16 +28,11 @@ namespace {
 // 0: the serial engine; 3: the parallel engine on three threads.
 const int engines_tried[] = {0, 3};
 
-// A host that asks to stop at its polls_before_stop-th question.
-struct counting_host {
-	int polls_before_stop;
-	std::atomic<int> asked{0};
-
-	stop_flag::host_poll poll()
-	{
-		return [this] { return ++asked >= polls_before_stop; };
-	}
-};
+// A host that asks to stop at its n-th question, and at every one after.
+stop_flag::host_poll stop_at_question(int n)
+{
+	return [n, asked = 0]() mutable { return ++asked >= n; };
+}
 
 // Four classes, hard to separate with a tight tolerance, so that every
 // solver makes many passes or iterations.
@@ -68,38 +64,39 @@ void search_call(const problem &prob, const parameter &param, int nr_thread, sto
 
 const stoppable_call calls[] = {train_call, validate_call, search_call};
 
-TEST(StopFlag, ARequestBeforeTheCallEndsItWithCancelled)
+// Expects every kind of call, of every solver type on both engines, to end
+// with cancelled when it polls the flag that make_flag gives it; each
+// call gets a flag of its own.
+template <class MakeFlag> void expect_every_call_cancelled(MakeFlag make_flag)
 {
 	const owned_problem data = hard_problem();
 	const print_capture quiet;
 	for (int type = L2R_LR; type <= L1R_LR; type++)
 		for (const int nr_thread : engines_tried)
 			for (const stoppable_call call : calls) {
-				stop_flag stop;
-				stop.request();
+				const std::unique_ptr<stop_flag> stop = make_flag();
 				const parameter param = make_param(type, 1, 1e-9);
-				EXPECT_THROW(call(data.prob, param, nr_thread, stop), cancelled)
+				EXPECT_THROW(call(data.prob, param, nr_thread, *stop), cancelled)
 					<< "type " << type << ", " << nr_thread << " threads";
 			}
 }
 
-// The host answers "stop" only at a later poll, so the call stops inside
-// a solver (between passes, CG steps or blocks), not before its first
-// task.
+TEST(StopFlag, ARequestBeforeTheCallEndsItWithCancelled)
+{
+	expect_every_call_cancelled([] {
+		auto stop = std::make_unique<stop_flag>();
+		stop->request();
+		return stop;
+	});
+}
+
+// The host answers "stop" only at its fifth question, so the call stops
+// inside a solver (between passes, CG steps or blocks), not before its
+// first task; a call that never polled there would run to its end.
 TEST(StopFlag, AHostThatAsksDuringTheCallEndsItWithCancelled)
 {
-	const owned_problem data = hard_problem();
-	const print_capture quiet;
-	for (int type = L2R_LR; type <= L1R_LR; type++)
-		for (const int nr_thread : engines_tried)
-			for (const stoppable_call call : calls) {
-				counting_host host{5};
-				stop_flag stop(host.poll());
-				const parameter param = make_param(type, 1, 1e-9);
-				EXPECT_THROW(call(data.prob, param, nr_thread, stop), cancelled)
-					<< "type " << type << ", " << nr_thread << " threads";
-				EXPECT_GE(host.asked, 5) << "type " << type;
-			}
+	expect_every_call_cancelled(
+		[] { return std::make_unique<stop_flag>(stop_at_question(5)); });
 }
 
 // The flag set by another thread while the workers train ends the call;
@@ -180,8 +177,7 @@ TEST(StopFlag, TheReaderStopsBetweenChunksOnOneOrSeveralThreads)
 	const temp_file file;
 	file.write(many_lines());
 	for (const int threads : {1, 4}) {
-		counting_host host{3};
-		stop_flag stop(host.poll());
+		stop_flag stop(stop_at_question(3));
 		sparse_text_owner text;
 		char message[SPARSE_TEXT_MESSAGE_SIZE];
 		EXPECT_THROW(read_sparse_text_parallel_in_chunks(file.path.c_str(), -1, threads,
@@ -203,8 +199,7 @@ TEST(StopFlag, TheWriterStopsBetweenPiecesOnOneOrSeveralThreads)
 	                           sizeof message),
 	          0);
 	for (const int threads : {1, 4}) {
-		counting_host host{3};
-		stop_flag stop(host.poll());
+		stop_flag stop(stop_at_question(3));
 		EXPECT_THROW(write_sparse_text_parallel_in_pieces(target.path.c_str(), &text.text(),
 		                                                  threads, message, sizeof message,
 		                                                  64, &stop),
