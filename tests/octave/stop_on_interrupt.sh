@@ -93,11 +93,14 @@ run_case folds "r = fitmex(y, X, '-s 2 -q -e 1e-9 -v 3');"
 run_case folds_values "[r, predicted] = fitmex(y, X, '-s 3 -q -e 1e-9 -v 3 -n 2');"
 run_case search "r = fitmex(y, X, '-s 1 -q -e 1e-9 -C -n 2');"
 run_case scoring "r = scoremex(y, Xd, m, '-n 2');"
+# The helpers that fill and drain the pipe run without the sanitizer
+# runtime that the suite preloads for octave, which would slow the drain's
+# many small processes far below the pace the bound assumes.
 # An endless file: a pipe that yes fills.
-yes '1 1:0.5 3:0.25' >data &
+env -u LD_PRELOAD yes '1 1:0.5 3:0.25' >data &
 run_case reading "r = readsparse('data');"
 # A pipe drained slowly: the writer would take many seconds.
-(while [ "$(head -c 65536 | wc -c)" -gt 0 ]; do sleep 0.01; done) <data &
+env -u LD_PRELOAD sh -c 'while [ "$(head -c 65536 | wc -c)" -gt 0 ]; do sleep 0.01; done' <data &
 run_case writing "writesparse('data', y, X); r = 1;"
 
 send "exit"
