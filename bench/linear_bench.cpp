@@ -1,17 +1,23 @@
 // Training time of every solver type and prediction throughput on a
 // synthetic sparse problem shaped like text data: many features, few
-// non-zeros per row, a bias feature and two or five classes.
+// non-zeros per row, a bias feature and two or five classes; and the cost
+// of the polls of a request to stop, a training with and without one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/engine_choice.h"
+#include "engine/stop_flag.h"
 #include "linear.h"
+#include "model_ptr.h"
 #include "problem_owner.h"
 #include "solver_defaults.h"
+#include "training/train_driver.h"
 
 namespace {
 
@@ -96,6 +102,37 @@ void BM_predict(benchmark::State &state)
 	free_and_destroy_model(&m);
 }
 BENCHMARK(BM_predict)->Unit(benchmark::kMillisecond);
+
+// A training on the serial engine (range 1: 0) or on two threads (2),
+// without a request to stop (range 2: 0) or with one whose host is asked
+// at every poll on the calling thread (1), as the modules' is.  The
+// solver types cover the polls between passes (1, 4) and between CG
+// steps and blocks (2).
+void BM_train_polled(benchmark::State &state)
+{
+	const int type = (int)state.range(0);
+	const int nr_thread = (int)state.range(1);
+	const sparse_data &d = data(5);
+	parameter param = {type, default_tolerance(type), 1, 0, nullptr, nullptr};
+	set_print_string_function(&quiet);
+	for (auto _ : state) {
+		stop_flag stop([] { return false; });
+		engine_choice engines(1, nr_thread, state.range(2) ? &stop : nullptr);
+		const model_ptr m(train_on(&d.prob(), &param, engines));
+		benchmark::DoNotOptimize(m->w);
+	}
+	state.SetLabel(std::string(solver_type_table[type]) +
+	               (state.range(2) ? ", polled" : ", no flag"));
+}
+BENCHMARK(BM_train_polled)
+	->ArgsProduct({{1, 2, 4}, {0, 2}, {0, 1}})
+	->Repetitions(7)
+	->ComputeStatistics("min",
+                            [](const std::vector<double> &v) {
+				    return *std::min_element(v.begin(), v.end());
+			    })
+	->ReportAggregatesOnly(true)
+	->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -18,6 +18,8 @@
 #include "model_ptr.h"
 #include "model_shape.h"
 #include "problem_owner.h"
+#include "training/cost_search.h"
+#include "training/cross_validation.h"
 #include "training_options.h"
 
 namespace {
@@ -143,10 +145,10 @@ double accuracy_of(const problem &prob, const std::vector<int> &target)
 
 // The accuracy alone, as cross-validation always answered.
 void cross_validate(mxArray *plhs[], const problem &prob, const parameter &param,
-                    const training_options &options)
+                    const training_options &options, stop_flag &stop)
 {
 	std::vector<int> target(prob.l);
-	cross_validate_with_engine(prob, param, options, target.data());
+	cross_validate_with_engine(prob, param, options, target.data(), &stop);
 	plhs[0] = double_scalar(accuracy_of(prob, target));
 }
 
@@ -154,7 +156,7 @@ void cross_validate(mxArray *plhs[], const problem &prob, const parameter &param
 // with the labels in the values' column order.
 void cross_validate_with_values(int nlhs, mxArray *plhs[], const problem &prob,
                                 const parameter &param, const training_options &options,
-                                bool probability_asked)
+                                bool probability_asked, stop_flag &stop)
 {
 	const bool logistic = param.solver_type == L2R_LR || param.solver_type == L1R_LR;
 	if (probability_asked && !logistic && nlhs > 2)
@@ -166,8 +168,9 @@ void cross_validate_with_values(int nlhs, mxArray *plhs[], const problem &prob,
 	const int width = probability ? nr_class : weight_columns(nr_class, param.solver_type);
 	std::vector<int> target(prob.l);
 	std::vector<double> values((size_t)prob.l * width);
-	cross_validation_values(&prob, &param, options.nr_fold, probability, training_seed,
-	                        options.nr_thread, target.data(), values.data());
+	engine_choice engines(training_seed, options.nr_thread, &stop);
+	cross_validation_values_on(&prob, &param, options.nr_fold, probability, engines,
+	                           target.data(), values.data());
 
 	array_ptr predicted(mxCreateDoubleMatrix(prob.l, 1, mxREAL));
 	std::copy(target.begin(), target.end(), mxGetPr(predicted.get()));
@@ -196,16 +199,16 @@ const char single_class_message[] =
 // asked), after a line for every C and one for the best; refused when
 // there is nothing to search.
 void search_cost(int nlhs, mxArray *plhs[], const problem &prob, const parameter &param,
-                 const training_options &options)
+                 const training_options &options, stop_flag &stop)
 {
 	if (get_problem_labels(&prob, nullptr) < 2)
 		throw refusal(single_class_message);
 	double best_C, best_accuracy, *path = nullptr;
 	model *best_model = nullptr;
-	const int steps =
-		cost_search_model(&prob, &param, options.nr_fold, options.C_given ? param.C : 0,
-	                          training_seed, options.nr_thread, &best_C, &best_accuracy, &path,
-	                          nlhs > 3 ? &best_model : nullptr);
+	engine_choice engines(training_seed, options.nr_thread, &stop);
+	const int steps = cost_search_model_on(
+		prob, param, options.nr_fold, options.C_given ? param.C : 0, engines, &best_C,
+		&best_accuracy, &path, nlhs > 3 ? &best_model : nullptr);
 	const std::unique_ptr<double, decltype(&free)> owner(path, &free);
 	const model_ptr best_owner(best_model);
 	const int columns = 3;
@@ -229,9 +232,9 @@ void search_cost(int nlhs, mxArray *plhs[], const problem &prob, const parameter
 
 // The model, as its structure.
 void train(mxArray *plhs[], const problem &prob, const parameter &param,
-           const training_options &options)
+           const training_options &options, stop_flag &stop)
 {
-	const model_ptr model_(train_with_engine(prob, param, options));
+	const model_ptr model_(train_with_engine(prob, param, options, &stop));
 	write_model_structure(plhs, model_.get());
 }
 
@@ -250,14 +253,16 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 		const parameter param = read_problem(prhs[0], prhs[1], fit, problem);
 
 		const training_options &options = fit.training;
+		host_stop stop;
 		if (fit.search)
-			search_cost(nlhs, plhs, problem.prob(), param, options);
+			search_cost(nlhs, plhs, problem.prob(), param, options, stop);
 		else if (options.nr_fold > 0 && nlhs > 1)
 			cross_validate_with_values(std::min(nlhs, most_outputs), plhs,
-			                           problem.prob(), param, options, fit.probability);
+			                           problem.prob(), param, options, fit.probability,
+			                           stop);
 		else if (options.nr_fold > 0)
-			cross_validate(plhs, problem.prob(), param, options);
+			cross_validate(plhs, problem.prob(), param, options, stop);
 		else
-			train(plhs, problem.prob(), param, options);
+			train(plhs, problem.prob(), param, options, stop);
 	});
 }

@@ -23,7 +23,7 @@ function make()
   else
     flags = {'-largeArrayDims', 'CXXFLAGS=$CXXFLAGS -std=c++17', ...
              ['LINKEXPORT=-Wl,--version-script,' exports], ['-I' library], ['-I' options], ...
-             '-outdir', here};
+             '-lut', '-outdir', here}; % libut: utIsInterruptPending, the user's Ctrl-C
   end
   for k = 1:numel(modules)
     if exist('OCTAVE_VERSION', 'builtin')

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/stop_flag.h"
+#include "host_interrupt.h"
 #include "mex.h"
 
 class instance_matrix;
@@ -73,11 +75,15 @@ void print_exception(const std::exception &e);
 // Runs the whole work of an entry, so that no C++ exception reaches the
 // host, which does not expect one from a module: a refusal or any other
 // exception prints its message, and the outputs get the empty answers.
+// A call that stopped on the user's Ctrl-C answers nothing and ends as
+// the host ends an interrupted statement.
 template <class Work>
 void run_entry(const module_entry &entry, int nlhs, mxArray *plhs[], Work work)
 {
 	try {
 		work();
+	} catch (const cancelled &) {
+		end_interrupted_call();
 	} catch (const refusal &r) {
 		print_refusal(entry, r);
 		answer_empty(entry, nlhs, plhs);

@@ -13,6 +13,7 @@
 #include "files/compressed_transpose.h"
 #include "files/sparse_text.h"
 #include "files/sparse_text_owner.h"
+#include "files/sparse_text_reader.h"
 #include "mex.h"
 #include "mex_args.h"
 #include "problem_limits.h"
@@ -113,9 +114,10 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 
 		sparse_text_owner owner;
 		char message[SPARSE_TEXT_MESSAGE_SIZE];
-		if (read_sparse_text_parallel(request.file_name.c_str(), request.nr_feature,
-		                              request.threads, owner.get(), message,
-		                              sizeof message) != 0)
+		host_stop stop;
+		if (read_sparse_text_parallel_in_chunks(
+			    request.file_name.c_str(), request.nr_feature, request.threads,
+			    owner.get(), message, sizeof message, sparse_text_chunk, &stop) != 0)
 			throw refusal(std::string("Error: ") + message + "\n");
 		const sparse_text &text = owner.text();
 

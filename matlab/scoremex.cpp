@@ -70,15 +70,22 @@ struct prediction_outputs {
 	mwSize l;
 };
 
+// Instances predicted between two polls of the request to stop: few
+// enough that a model of many classes still stops at once, enough that
+// the poll costs nothing beside their products.
+const mwIndex poll_instances = 64;
+
 // Predicts the instances [first, last), whose rows row(i) gives, into out;
 // returns how many got their given label.
 template <class Row> int predict_range(const model *model_, bool probability, mwIndex first,
                                        mwIndex last, Row row, const double *given,
-                                       const prediction_outputs &out)
+                                       const prediction_outputs &out, stop_flag &stop)
 {
 	std::vector<double> values((size_t)model_->nr_class);
 	int correct = 0;
 	for (mwIndex i = first; i < last; i++) {
+		if ((i - first) % poll_instances == 0)
+			stop.poll();
 		const feature_node *x = row(i);
 		const int label = probability ? predict_probability(model_, x, values.data())
 		                              : predict_values(model_, x, values.data());
@@ -97,7 +104,8 @@ template <class Row> int predict_range(const model *model_, bool probability, mw
 // is read a column at a time into a row that the longest instance bounds,
 // whatever the model's width; one per row is read into rows all at once.
 int predict_instances(const model *model_, const instance_matrix &matrix, bool probability,
-                      thread_pool *pool, const double *given, const prediction_outputs &out)
+                      thread_pool *pool, const double *given, const prediction_outputs &out,
+                      stop_flag &stop)
 {
 	const int nr_feature = get_nr_feature(model_);
 	instance_rows rows;
@@ -117,7 +125,8 @@ int predict_instances(const model *model_, const instance_matrix &matrix, bool p
 			matrix.write_column(i, nr_feature, model_->bias, row.data());
 			return row.data();
 		};
-		correct[b] = predict_range(model_, probability, first, last, row_of, given, out);
+		correct[b] =
+			predict_range(model_, probability, first, last, row_of, given, out, stop);
 	};
 	parallel_for(pool, blocks, block);
 	int total = 0;
@@ -145,9 +154,10 @@ void do_predict(int nlhs, mxArray *plhs[], const mxArray *prhs[], const model *m
 	const prediction_outputs out{mxGetPr(predicted.get()),
 	                             scores ? mxGetPr(scores.get()) : nullptr, values_per_instance,
 	                             l};
-	optional_pool pool(options.nr_thread);
+	host_stop stop;
+	optional_pool pool(options.nr_thread, &stop);
 	const int correct = predict_instances(model_, matrix, options.probability, pool.get(),
-	                                      mxGetPr(labels), out);
+	                                      mxGetPr(labels), out, stop);
 
 	const double accuracy = (double)correct / (double)l * 100;
 	mexPrintf("Accuracy = %g%% (%d/%d)\n", accuracy, correct, (int)l);

@@ -12,6 +12,7 @@
 #include "engine/thread_pool.h"
 #include "files/compressed_transpose.h"
 #include "files/sparse_text.h"
+#include "files/sparse_text_writer.h"
 #include "instance_matrix.h"
 #include "mex.h"
 #include "mex_args.h"
@@ -97,8 +98,10 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 		read_arguments(nrhs, prhs, file_name, rows, threads);
 
 		char message[SPARSE_TEXT_MESSAGE_SIZE];
-		if (write_sparse_text_parallel(file_name.c_str(), &rows.text, threads, message,
-		                               sizeof message) != 0)
+		host_stop stop;
+		if (write_sparse_text_parallel_in_pieces(file_name.c_str(), &rows.text, threads,
+		                                         message, sizeof message,
+		                                         sparse_text_piece_entries, &stop) != 0)
 			throw refusal(std::string("Error: ") + message + "\n");
 
 		answer_empty(entry, nlhs, plhs);

@@ -63,16 +63,16 @@ parameter training_options::param()
 }
 
 model *train_with_engine(const problem &prob, const parameter &param,
-                         const training_options &options)
+                         const training_options &options, stop_flag *stop)
 {
-	engine_choice engines(training_seed, options.nr_thread);
+	engine_choice engines(training_seed, options.nr_thread, stop);
 	return train_on(&prob, &param, engines);
 }
 
 void cross_validate_with_engine(const problem &prob, const parameter &param,
-                                const training_options &options, int *target)
+                                const training_options &options, int *target, stop_flag *stop)
 {
-	engine_choice engines(training_seed, options.nr_thread);
+	engine_choice engines(training_seed, options.nr_thread, stop);
 	cross_validation_on(&prob, &param, options.nr_fold, engines, target);
 }
 

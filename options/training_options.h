@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/stop_flag.h"
 #include "linear.h"
 #include "option_walk.h"
 
@@ -37,14 +38,16 @@ struct training_options {
 constexpr unsigned training_seed = 1;
 
 // Trains with the engine that options choose: the parallel engine on
-// nr_thread threads, or the serial one when no count was given.
+// nr_thread threads, or the serial one when no count was given.  A call
+// given stop polls it (see stop_flag).
 model *train_with_engine(const problem &prob, const parameter &param,
-                         const training_options &options);
+                         const training_options &options, stop_flag *stop = nullptr);
 
 // Cross-validates in options.nr_fold folds with that engine, writing the
 // out-of-fold label of every instance to target (size prob.l).
 void cross_validate_with_engine(const problem &prob, const parameter &param,
-                                const training_options &options, int *target);
+                                const training_options &options, int *target,
+                                stop_flag *stop = nullptr);
 
 // The percentage of instances whose out-of-fold label is their own.
 double accuracy_percent(const problem &prob, const int *target);

@@ -15,8 +15,10 @@
 
 class engine {
 public:
-	static engine serial(random_source &random, report &out);
-	static engine parallel(thread_pool &pool, unsigned seed, report &out);
+	// stop, when not null, is polled before every task and handed to it.
+	static engine serial(random_source &random, report &out, stop_flag *stop = nullptr);
+	static engine parallel(thread_pool &pool, unsigned seed, report &out,
+	                       stop_flag *stop = nullptr);
 
 	// The engine of the training inside fold f, whose text goes to out.
 	engine for_fold(int fold, report &out) const;
@@ -31,9 +33,11 @@ public:
 
 	thread_pool *pool() const { return pool_; }
 	report &out() const { return *out_; }
+	stop_flag *stop() const { return stop_; }
 
 private:
-	engine(random_source *random, thread_pool *pool, unsigned seed, int fold, report &out);
+	engine(random_source *random, thread_pool *pool, unsigned seed, int fold, report &out,
+	       stop_flag *stop);
 
 	random_source *random_;                   // serial: the shared stream
 	std::optional<random_source> own_random_; // parallel: the call's stream
@@ -41,6 +45,7 @@ private:
 	unsigned seed_;
 	int fold_; // -1 outside cross-validation
 	report *out_;
+	stop_flag *stop_; // null: the call never stops
 };
 
 #endif

@@ -13,8 +13,9 @@ class engine_choice {
 public:
 	// nr_thread >= 1: the parallel engine on a pool of nr_thread threads,
 	// seeded with seed; 0 (or less): the serial engine on the library's
-	// generator seeded with seed.
-	engine_choice(unsigned seed, int nr_thread);
+	// generator seeded with seed.  stop, when not null, is the call's
+	// request to stop, which every engine handed out polls.
+	engine_choice(unsigned seed, int nr_thread, stop_flag *stop = nullptr);
 	// The serial engine drawing from the C library's rand.
 	static engine_choice process_rand();
 
@@ -27,6 +28,7 @@ public:
 private:
 	engine_choice();
 
+	stop_flag *stop_; // null: the call never stops
 	optional_pool pool_;
 	unsigned seed_;
 	bool seeded_;          // false: the stream is the C library's rand

@@ -1,15 +1,20 @@
 #include "engine/thread_pool.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
 // More threads than this would only contend for the cores.
 const int max_threads = 1024;
 
+// How often a waiting thread asks the host: well within the second a user
+// waits for Ctrl-C to act, and rare beside the work it waits for.
+const std::chrono::milliseconds host_tick(20);
+
 } // namespace
 
-thread_pool::thread_pool(int threads)
+thread_pool::thread_pool(int threads, stop_flag *request) : request_(request)
 {
 	try {
 		for (int t = 1; t < std::min(threads, max_threads); t++)
@@ -72,6 +77,20 @@ void thread_pool::work()
 	}
 }
 
+void thread_pool::wait_for_items(batch &b, std::unique_lock<std::mutex> &lock)
+{
+	const auto ended = [&b] { return b.ended == b.count; };
+	if (!request_) {
+		item_ended_.wait(lock, ended);
+		return;
+	}
+	while (!item_ended_.wait_for(lock, host_tick, ended)) {
+		lock.unlock();
+		request_->ask_host();
+		lock.lock();
+	}
+}
+
 void thread_pool::for_each(int count, const std::function<void(int)> &item)
 {
 	if (count <= 0)
@@ -83,7 +102,7 @@ void thread_pool::for_each(int count, const std::function<void(int)> &item)
 		work_ready_.notify_all();
 	while (b.next < b.count)
 		run(b, b.next, lock);
-	item_ended_.wait(lock, [&b] { return b.ended == b.count; });
+	wait_for_items(b, lock);
 	if (b.error)
 		std::rethrow_exception(b.error);
 }

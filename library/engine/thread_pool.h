@@ -15,11 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/stop_flag.h"
+
 class thread_pool {
 public:
 	// threads in all, at most 1024: threads - 1 workers beside the calling
-	// thread.
-	explicit thread_pool(int threads);
+	// thread.  With request, a thread that waits for the items of its batch
+	// to end asks the host every few milliseconds, so that the calling
+	// thread hears a stop request while the workers compute.
+	explicit thread_pool(int threads, stop_flag *request = nullptr);
 	~thread_pool();
 	thread_pool(const thread_pool &) = delete;
 	thread_pool &operator=(const thread_pool &) = delete;
@@ -47,12 +51,15 @@ private:
 	void run(batch &b, int i, std::unique_lock<std::mutex> &lock);
 	// The oldest batch with items left; null if none.
 	batch *open_batch();
+	// Waits until every item of b has ended.
+	void wait_for_items(batch &b, std::unique_lock<std::mutex> &lock);
 
 	std::mutex mutex_;
 	std::condition_variable work_ready_; // a batch came, or the pool stops
 	std::condition_variable item_ended_;
 	std::deque<batch *> batches_; // with items not yet handed out
 	bool stopping_ = false;
+	stop_flag *request_; // null: no host to ask
 	std::vector<std::thread> workers_;
 };
 
@@ -60,10 +67,10 @@ private:
 // more, none for 0 (or less), where the work stays on the calling thread.
 class optional_pool {
 public:
-	explicit optional_pool(int nr_thread)
+	explicit optional_pool(int nr_thread, stop_flag *stop = nullptr)
 	{
 		if (nr_thread >= 1)
-			pool_.emplace(nr_thread);
+			pool_.emplace(nr_thread, stop);
 	}
 
 	// Null when there is no pool.

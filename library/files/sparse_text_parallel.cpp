@@ -84,17 +84,18 @@ void join(const std::vector<std::unique_ptr<part>> &parts, thread_pool &pool, sp
 // Reads the ranges of a file of `size` bytes on a pool of their number;
 // false, with the message of the first range that failed, when one did.
 bool read_ranges(const char *file_name, int64_t size, int ranges, int nr_feature,
-                 size_t chunk_bytes, sparse_text &text, char *message, size_t message_size)
+                 size_t chunk_bytes, sparse_text &text, char *message, size_t message_size,
+                 stop_flag *stop)
 {
 	std::vector<std::unique_ptr<part>> parts;
 	for (int r = 0; r < ranges; r++)
 		parts.push_back(std::make_unique<part>(message_size));
-	thread_pool pool(ranges);
+	thread_pool pool(ranges, stop);
 	pool.for_each(ranges, [&](int r) {
 		part &p = *parts[(size_t)r];
 		p.status = read_sparse_text_in_chunks(
 			file_name, cut(size, ranges, r), cut(size, ranges, r + 1), nr_feature,
-			p.rows.get(), p.message.data(), message_size, chunk_bytes);
+			p.rows.get(), p.message.data(), message_size, chunk_bytes, stop);
 	});
 	for (const auto &p : parts)
 		if (p->status != 0) {
@@ -110,7 +111,7 @@ bool read_ranges(const char *file_name, int64_t size, int ranges, int nr_feature
 
 int read_sparse_text_parallel_in_chunks(const char *file_name, int nr_feature, int threads,
                                         sparse_text *text, char *message, size_t message_size,
-                                        size_t chunk_bytes)
+                                        size_t chunk_bytes, stop_flag *stop)
 {
 	*text = sparse_text{};
 	try { // sizing the file takes its name as a path, allocated
@@ -121,11 +122,13 @@ int read_sparse_text_parallel_in_chunks(const char *file_name, int nr_feature, i
 		const int ranges = (int)std::min<int64_t>(std::max(threads, 1), size / chunk + 1);
 		if (size < 0 || ranges == 1)
 			return read_sparse_text_in_chunks(file_name, 0, INT64_MAX, nr_feature, text,
-			                                  message, message_size, chunk_bytes);
+			                                  message, message_size, chunk_bytes, stop);
 		return read_ranges(file_name, size, ranges, nr_feature, chunk_bytes, *text, message,
-		                   message_size)
+		                   message_size, stop)
 		               ? 0
 		               : -1;
+	} catch (const cancelled &) {
+		throw;
 	} catch (const std::bad_alloc &) {
 		compose_message(message, message_size, "not enough memory to read ", file_name, "");
 	} catch (const std::exception &) {

@@ -285,11 +285,12 @@ private:
 };
 
 // The lines of a file from a given offset on, through a buffer that holds
-// one chunk, or the line being read when that is longer.
+// one chunk, or the line being read when that is longer; polls stop
+// before every chunk.
 class line_stream {
 public:
-	line_stream(FILE *fp, size_t chunk_bytes)
-		: fp_(fp), buffer_(std::max<size_t>(chunk_bytes, 1))
+	line_stream(FILE *fp, size_t chunk_bytes, stop_flag *stop)
+		: fp_(fp), buffer_(std::max<size_t>(chunk_bytes, 1)), stop_(stop)
 	{}
 
 	// Starts at the first line that begins at or after offset: the line
@@ -343,6 +344,7 @@ private:
 	// growing the buffer when a single line fills it.
 	void refill()
 	{
+		poll_stop(stop_);
 		std::memmove(buffer_.data(), &buffer_[position_], filled_ - position_);
 		buffer_offset_ += (int64_t)position_;
 		filled_ -= position_;
@@ -360,6 +362,7 @@ private:
 	size_t position_ = 0;       // the first byte not yet returned
 	size_t filled_ = 0;         // the bytes of buffer_ that hold the file
 	bool at_end_ = false;
+	stop_flag *stop_;
 };
 
 // The newlines in the first `bytes` bytes of the file, or -1 when they
@@ -385,9 +388,10 @@ std::string error_text() { return strerror(errno); }
 
 class range_reader {
 public:
-	range_reader(const char *file_name, char *message, size_t message_size, size_t chunk_bytes)
+	range_reader(const char *file_name, char *message, size_t message_size, size_t chunk_bytes,
+	             stop_flag *stop)
 		: file_name_(file_name), message_(message), message_size_(message_size),
-		  chunk_bytes_(chunk_bytes)
+		  chunk_bytes_(chunk_bytes), stop_(stop)
 	{}
 
 	bool read(int64_t begin, int64_t end, int nr_feature, sparse_text &text)
@@ -397,7 +401,7 @@ public:
 		const file_ptr fp(fopen(file_name_, "rb"));
 		if (!fp)
 			return fail("cannot open ", ": " + error_text());
-		line_stream lines(fp.get(), chunk_bytes_);
+		line_stream lines(fp.get(), chunk_bytes_, stop_);
 		if (!lines.start(begin))
 			return fail("cannot read ", ": " + error_text());
 		const int64_t first_line = lines.offset();
@@ -439,16 +443,17 @@ private:
 	char *message_;
 	size_t message_size_;
 	size_t chunk_bytes_;
+	stop_flag *stop_;
 };
 
 } // namespace
 
 int read_sparse_text_in_chunks(const char *file_name, int64_t begin, int64_t end, int nr_feature,
                                sparse_text *text, char *message, size_t message_size,
-                               size_t chunk_bytes)
+                               size_t chunk_bytes, stop_flag *stop)
 {
 	*text = sparse_text{};
-	range_reader reader(file_name, message, message_size, chunk_bytes);
+	range_reader reader(file_name, message, message_size, chunk_bytes, stop);
 	try {
 		return reader.read(begin, end, nr_feature, *text) ? 0 : -1;
 	} catch (const std::bad_alloc &) {

@@ -138,11 +138,12 @@ std::vector<size_t> cut_pieces(const sparse_text &text, size_t piece_entries)
 // of its piece in a buffer of its own, and the buffers are written out in
 // order.
 void write_pieces(FILE *fp, const sparse_text &text, const std::vector<size_t> &piece,
-                  thread_pool &pool, std::vector<std::vector<char>> &buffers)
+                  thread_pool &pool, std::vector<std::vector<char>> &buffers, stop_flag *stop)
 {
 	const size_t threads = buffers.size(), pieces = piece.size() - 1;
 	std::vector<size_t> sizes(threads);
 	for (size_t first = 0; first < pieces; first += threads) {
+		poll_stop(stop);
 		const size_t round = std::min(threads, pieces - first);
 		pool.for_each((int)round, [&](int t) {
 			output_buffer out(nullptr, buffers[(size_t)t]);
@@ -159,7 +160,7 @@ void write_pieces(FILE *fp, const sparse_text &text, const std::vector<size_t> &
 // threads of pool when it has more than one, replacing the file whole or
 // not at all; false with errno set when the file cannot be written.
 bool write_file(const char *file_name, const sparse_text &text, const std::vector<size_t> &piece,
-                thread_pool &pool)
+                thread_pool &pool, stop_flag *stop)
 {
 	const bool parallel = pool.threads() > 1;
 	// Allocated first, so that once the file is open only a piece longer
@@ -171,10 +172,13 @@ bool write_file(const char *file_name, const sparse_text &text, const std::vecto
 	if (!file.is_open())
 		return false;
 	if (parallel) {
-		write_pieces(file.get(), text, piece, pool, buffers);
+		write_pieces(file.get(), text, piece, pool, buffers, stop);
 	} else {
 		output_buffer out(file.get(), buffers[0]);
-		write_instances(out, text, 0, text.l);
+		for (size_t p = 0; p + 1 < piece.size(); p++) {
+			poll_stop(stop);
+			write_instances(out, text, piece[p], piece[p + 1]);
+		}
 		out.flush();
 	}
 	return file.commit();
@@ -184,7 +188,7 @@ bool write_file(const char *file_name, const sparse_text &text, const std::vecto
 
 int write_sparse_text_parallel_in_pieces(const char *file_name, const sparse_text *text,
                                          int threads, char *message, size_t message_size,
-                                         size_t piece_entries)
+                                         size_t piece_entries, stop_flag *stop)
 {
 	try {
 		const std::string wrong = check_instances(*text);
@@ -193,17 +197,21 @@ int write_sparse_text_parallel_in_pieces(const char *file_name, const sparse_tex
 			                ": " + wrong);
 			return -1;
 		}
-		const std::vector<size_t> piece = threads > 1 ? cut_pieces(*text, piece_entries)
-		                                              : std::vector<size_t>{0, text->l};
+		// The pieces are also the points where a stopped write ends.
+		const std::vector<size_t> piece = cut_pieces(*text, piece_entries);
 		// A thread a piece at the most; the threads start before the file
 		// opens, so that a failure to start them leaves no file.
-		thread_pool pool((int)std::min<size_t>((size_t)threads, piece.size() - 1));
-		if (!write_file(file_name, *text, piece, pool)) {
+		thread_pool pool(
+			(int)std::min<size_t>((size_t)std::max(threads, 1), piece.size() - 1),
+			stop);
+		if (!write_file(file_name, *text, piece, pool, stop)) {
 			compose_message(message, message_size, "cannot write ", file_name,
 			                std::string(": ") + strerror(errno));
 			return -1;
 		}
 		return 0;
+	} catch (const cancelled &) {
+		throw;
 	} catch (const std::bad_alloc &) {
 		compose_message(message, message_size, "not enough memory to write ", file_name,
 		                "");

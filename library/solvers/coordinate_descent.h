@@ -18,6 +18,7 @@
 
 #include "engine/random_order.h"
 #include "engine/report.h"
+#include "engine/stop_flag.h"
 
 // Steps, violations and curvatures below this are rounding noise, not
 // progress.
@@ -60,11 +61,13 @@ inline verdict converged_or_restart(const active_set &set)
 
 // Runs passes until the solver judges one converged or limit passes are
 // done, printing to out a mark every ten passes and at every restart;
-// returns the number of passes.
-template <class Solver> int run_passes(Solver &solver, int limit, report &out)
+// returns the number of passes.  A pass is the unit of work after which
+// the call may stop (see stop_flag).
+template <class Solver> int run_passes(Solver &solver, int limit, report &out, stop_flag *stop)
 {
 	int pass = 0;
 	while (pass < limit) {
+		poll_stop(stop);
 		const double violation = solver.run_pass();
 		pass++;
 		if (pass % 10 == 0)

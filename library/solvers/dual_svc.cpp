@@ -161,7 +161,7 @@ void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_
 	dual_svc solver(*prob, w, eps, cost_pos, cost_neg, solver_type, task);
 	if (start.alpha)
 		solver.start_from(start.alpha);
-	const int passes = run_passes(solver, max_passes, task.out);
+	const int passes = run_passes(solver, max_passes, task.out, task.stop);
 	solver.report(passes);
 	add_passes(start, passes);
 	if (start.alpha_end)

@@ -44,14 +44,17 @@ std::vector<int> block_starts(const problem &prob, bool parallel)
 }
 
 instance_blocks::instance_blocks(std::vector<int> starts, int n, thread_pool *pool,
-                                 const process_sum *across)
-	: starts_(std::move(starts)), n_(n), pool_(pool), across_(across),
+                                 const process_sum *across, stop_flag *stop)
+	: starts_(std::move(starts)), n_(n), pool_(pool), across_(across), stop_(stop),
 	  partials_((size_t)(count() - 1) * (size_t)n)
 {}
 
 void instance_blocks::for_each(const std::function<void(int)> &work) const
 {
-	parallel_for(pool_, count(), work);
+	parallel_for(pool_, count(), [&](int b) {
+		poll_stop(stop_);
+		work(b);
+	});
 }
 
 double instance_blocks::sum(const std::function<double(int)> &partial) const

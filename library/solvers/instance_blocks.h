@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/parallel_for.h"
+#include "engine/stop_flag.h"
 #include "linear.h"
 
 // The first instance of each block and, last, prob.l: one block for the
@@ -34,9 +35,10 @@ class instance_blocks {
 public:
 	// starts as block_starts gives them; pool null runs every block on the
 	// calling thread.  across, when not null, sums each result over the
-	// processes after the blocks of this one are added.
+	// processes after the blocks of this one are added.  stop, when not
+	// null, is polled before every block.
 	instance_blocks(std::vector<int> starts, int n, thread_pool *pool,
-	                const process_sum *across = nullptr);
+	                const process_sum *across = nullptr, stop_flag *stop = nullptr);
 
 	int count() const { return (int)starts_.size() - 1; }
 	int begin(int b) const { return starts_[b]; }
@@ -57,6 +59,7 @@ private:
 	int n_;
 	thread_pool *pool_;
 	const process_sum *across_;    // null: the instances of one process
+	stop_flag *stop_;              // null: the call never stops
 	std::vector<double> partials_; // the vectors of blocks 1, 2, ...
 };
 

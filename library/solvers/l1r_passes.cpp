@@ -219,7 +219,7 @@ int l1r_coordinate_descent(l1r_loss &loss, int n, int l, double *w, double tol, 
 	l1r_passes passes(loss, n, l, w, tol, task);
 	if (w0)
 		passes.start_from(w0);
-	const int count = run_passes(passes, max_passes, task.out);
+	const int count = run_passes(passes, max_passes, task.out, task.stop);
 	passes.report(count);
 	return count;
 }

@@ -334,7 +334,7 @@ void solve_mcsvm_cs(const problem *prob, int nr_class, const double *class_cost,
 	crammer_singer solver(*prob, nr_class, class_cost, eps, w, task);
 	if (start.alpha)
 		solver.start_from(start.alpha);
-	const int passes = run_passes(solver, max_iter, task.out);
+	const int passes = run_passes(solver, max_iter, task.out, task.stop);
 	solver.report(passes, max_iter);
 	add_passes(start, passes);
 	if (start.alpha_end)

@@ -9,10 +9,10 @@
 
 sparse_objective::sparse_objective(const problem *prob, double cost_pos, double cost_neg,
                                    std::vector<int> starts, thread_pool *pool,
-                                   const process_sum *across)
+                                   const process_sum *across, stop_flag *stop)
 	: C_(prob->l), z_(prob->l), prob_(prob),
 	  blocks_(starts.empty() ? std::vector<int>{0, prob->l} : std::move(starts), prob->n, pool,
-                  across)
+                  across, stop)
 {
 	for (int i = 0; i < prob_->l; i++)
 		C_[i] = prob_->y[i] == 1 ? cost_pos : cost_neg;

@@ -34,11 +34,11 @@ public:
 	// null.  With across, prob holds this process's part of the instances
 	// and every sum over instances is summed over the processes, before
 	// the regularization is added; the optimizer then minimizes the
-	// objective of all the processes' instances.  Both objectives take
-	// these arguments.
+	// objective of all the processes' instances.  stop, when not null, is
+	// polled before every block.  Both objectives take these arguments.
 	sparse_objective(const problem *prob, double cost_pos, double cost_neg,
 	                 std::vector<int> starts = {}, thread_pool *pool = nullptr,
-	                 const process_sum *across = nullptr);
+	                 const process_sum *across = nullptr, stop_flag *stop = nullptr);
 
 	int get_nr_variable(void) override;
 

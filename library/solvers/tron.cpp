@@ -95,8 +95,8 @@ bool finite(const TRON::point &p) { return std::isfinite(p.f) && std::isfinite(p
 
 } // namespace
 
-TRON::TRON(function *objective, double eps, int max_iter, report &out)
-	: eps_(eps), max_iter_(max_iter), objective_(objective), out_(out)
+TRON::TRON(function *objective, double eps, int max_iter, report &out, stop_flag *stop)
+	: eps_(eps), max_iter_(max_iter), objective_(objective), out_(out), stop_(stop)
 {}
 
 TRON::point TRON::evaluate(const double *w, double *g)
@@ -142,6 +142,7 @@ void TRON::tron(double *w, const double *w0)
 	int iter = 1;
 	int rejections = 0;
 	while (iter <= max_iter_) {
+		poll_stop(stop_);
 		const int cg_iter = trcg(delta, g.data(), s.data(), r.data());
 
 		std::copy(w, w + n, w_new.begin());
@@ -201,6 +202,7 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 	const long long cg_limit = 2LL * n + 100;
 	int cg_iter = 0;
 	while (dense_norm(n, r) > cgtol && cg_iter < cg_limit) {
+		poll_stop(stop_);
 		cg_iter++;
 		objective_->Hv(d.data(), Hd.data());
 
@@ -265,7 +267,7 @@ void solve_l2r_primal(function &objective, double eps, int max_iter, task_contex
                       const solver_start &start)
 {
 	counted_function counted(objective);
-	TRON optimizer(&counted, eps, max_iter, task.out);
+	TRON optimizer(&counted, eps, max_iter, task.out, task.stop);
 	optimizer.tron(w, start.w);
 	add_passes(start, counted.passes());
 }

@@ -3,6 +3,7 @@
 #define TRON_H
 
 #include "engine/report.h"
+#include "engine/stop_flag.h"
 #include "solvers/objective.h"
 
 // Minimizes a smooth objective from w = 0 or from a given start.  Each
@@ -13,8 +14,9 @@
 // pointer.
 class TRON {
 public:
-	// Reports its progress to out.
-	TRON(function *objective, double eps, int max_iter, report &out);
+	// Reports its progress to out; polls stop, when not null, at every
+	// iteration and every CG step.
+	TRON(function *objective, double eps, int max_iter, report &out, stop_flag *stop = nullptr);
 
 	// Overwrites w (n doubles) with the last accepted iterate, starting
 	// from w0 (null: from w = 0).  The run stops once |g(w)| <= eps |g(0)|:
@@ -44,6 +46,7 @@ private:
 	int max_iter_;
 	function *objective_;
 	report &out_;
+	stop_flag *stop_;
 };
 
 #endif

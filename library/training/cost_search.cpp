@@ -402,11 +402,18 @@ void write_path(const std::vector<search_step> &steps, size_t columns, double **
 int cost_search(const problem *prob, const parameter *param, int nr_fold, double start_C,
                 unsigned seed, int nr_thread, double *best_C, double *best_accuracy, double **path)
 {
-	const double first_C = start_C > 0 ? start_C : cost_search_start(prob, param);
-	report out(vordane_print_string);
 	engine_choice engines(seed, nr_thread);
+	return cost_search_on(*prob, *param, nr_fold, start_C, engines, best_C, best_accuracy,
+	                      path);
+}
+
+int cost_search_on(const problem &prob, const parameter &param, int nr_fold, double start_C,
+                   engine_choice &engines, double *best_C, double *best_accuracy, double **path)
+{
+	const double first_C = start_C > 0 ? start_C : cost_search_start(&prob, &param);
+	report out(vordane_print_string);
 	const std::vector<search_step> steps =
-		search_cost(*prob, *param, nr_fold, first_C, engines, out, {});
+		search_cost(prob, param, nr_fold, first_C, engines, out, {});
 	search_step best;
 	write_path(steps, 2, path, best);
 	*best_C = best.C;
@@ -418,11 +425,19 @@ int cost_search_model(const problem *prob, const parameter *param, int nr_fold, 
                       unsigned seed, int nr_thread, double *best_C, double *best_accuracy,
                       double **path, model **best_model)
 {
-	const double first_C = start_C > 0 ? start_C : cost_search_start(prob, param);
-	report out(vordane_print_string);
 	engine_choice engines(seed, nr_thread);
+	return cost_search_model_on(*prob, *param, nr_fold, start_C, engines, best_C,
+	                            best_accuracy, path, best_model);
+}
+
+int cost_search_model_on(const problem &prob, const parameter &param, int nr_fold,
+                         double start_C, engine_choice &engines, double *best_C,
+                         double *best_accuracy, double **path, model **best_model)
+{
+	const double first_C = start_C > 0 ? start_C : cost_search_start(&prob, &param);
+	report out(vordane_print_string);
 	std::vector<search_step> steps =
-		search_cost_refined(*prob, *param, nr_fold, first_C, engines, out, {});
+		search_cost_refined(prob, param, nr_fold, first_C, engines, out, {});
 	// In the order of C, so that the first of equal accuracies is the
 	// smallest C among them.
 	std::sort(steps.begin(), steps.end(),
@@ -432,9 +447,9 @@ int cost_search_model(const problem *prob, const parameter *param, int nr_fold, 
 	*best_C = best.C;
 	*best_accuracy = best.accuracy;
 	if (best_model) {
-		parameter at_best = *param;
+		parameter at_best = param;
 		at_best.C = best.C;
-		*best_model = steps.empty() ? nullptr : train_on(prob, &at_best, engines);
+		*best_model = steps.empty() ? nullptr : train_on(&prob, &at_best, engines);
 	}
 	return (int)steps.size();
 }

@@ -134,6 +134,14 @@ void cross_validation_values(const problem *prob, const parameter *param, int nr
                              int probability, unsigned seed, int nr_thread, int *target,
                              double *values)
 {
+	engine_choice engines(seed, nr_thread);
+	cross_validation_values_on(prob, param, nr_fold, probability, engines, target, values);
+}
+
+void cross_validation_values_on(const problem *prob, const parameter *param, int nr_fold,
+                                int probability, engine_choice &engines, int *target,
+                                double *values)
+{
 	const bool estimates =
 		probability && (param->solver_type == L2R_LR || param->solver_type == L1R_LR);
 	const whole_problem_columns columns(*prob, *param, estimates);
@@ -141,6 +149,5 @@ void cross_validation_values(const problem *prob, const parameter *param, int nr
 	const held_out_action held_out = [&](const model &m, int i) {
 		columns.predict_into(m, prob->x[i], &target[i], values + (size_t)i * width);
 	};
-	engine_choice engines(seed, nr_thread);
 	cross_validate(*prob, *param, nr_fold, engines, held_out);
 }

@@ -12,4 +12,10 @@
 void cross_validation_on(const problem *prob, const parameter *param, int nr_fold,
                          engine_choice &engines, int *target);
 
+// cross_validation_values (see linear.h) with the engine that engines
+// hands out.
+void cross_validation_values_on(const problem *prob, const parameter *param, int nr_fold,
+                                int probability, engine_choice &engines, int *target,
+                                double *values);
+
 #endif

@@ -158,12 +158,14 @@ void train_one(const problem *prob, const class_ordered &data, const parameter *
 
 	switch (param->solver_type) {
 	case L2R_LR: {
-		l2r_lr_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across);
+		l2r_lr_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across,
+		                     task.stop);
 		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w, start);
 		break;
 	}
 	case L2R_L2LOSS_SVC: {
-		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across);
+		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across,
+		                         task.stop);
 		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w, start);
 		break;
 	}
