@@ -426,13 +426,13 @@ int cost_search_model(const problem *prob, const parameter *param, int nr_fold, 
                       double **path, model **best_model)
 {
 	engine_choice engines(seed, nr_thread);
-	return cost_search_model_on(*prob, *param, nr_fold, start_C, engines, best_C,
-	                            best_accuracy, path, best_model);
+	return cost_search_model_on(*prob, *param, nr_fold, start_C, engines, best_C, best_accuracy,
+	                            path, best_model);
 }
 
-int cost_search_model_on(const problem &prob, const parameter &param, int nr_fold,
-                         double start_C, engine_choice &engines, double *best_C,
-                         double *best_accuracy, double **path, model **best_model)
+int cost_search_model_on(const problem &prob, const parameter &param, int nr_fold, double start_C,
+                         engine_choice &engines, double *best_C, double *best_accuracy,
+                         double **path, model **best_model)
 {
 	const double first_C = start_C > 0 ? start_C : cost_search_start(&prob, &param);
 	report out(vordane_print_string);

@@ -38,8 +38,8 @@ std::vector<search_step> search_cost_refined(const problem &prob, const paramete
 // engines hands out.
 int cost_search_on(const problem &prob, const parameter &param, int nr_fold, double start_C,
                    engine_choice &engines, double *best_C, double *best_accuracy, double **path);
-int cost_search_model_on(const problem &prob, const parameter &param, int nr_fold,
-                         double start_C, engine_choice &engines, double *best_C,
-                         double *best_accuracy, double **path, model **best_model);
+int cost_search_model_on(const problem &prob, const parameter &param, int nr_fold, double start_C,
+                         engine_choice &engines, double *best_C, double *best_accuracy,
+                         double **path, model **best_model);
 
 #endif
