@@ -168,12 +168,11 @@ const synthetic_rows &synthetic()
 
 void print_nothing(const char *) {}
 
-// Training of the given type: threads 0 is the serial engine.
-void BM_train_synthetic(benchmark::State &state)
+// Training of type range(0) on range(1) threads, 0 for the serial engine.
+void time_training(benchmark::State &state, const problem &prob, double eps)
 {
-	const problem &prob = synthetic().prob();
 	const int type = (int)state.range(0), threads = (int)state.range(1);
-	parameter param{type, 0.01, 1, 0, nullptr, nullptr};
+	parameter param{type, eps, 1, 0, nullptr, nullptr};
 	set_print_string_function(&print_nothing);
 	for (auto _ : state) {
 		const model_ptr m(threads == 0 ? train_seeded(&prob, &param, 1)
@@ -182,6 +181,8 @@ void BM_train_synthetic(benchmark::State &state)
 	}
 	set_print_string_function(nullptr);
 }
+
+void BM_train_synthetic(benchmark::State &state) { time_training(state, synthetic().prob(), 0.01); }
 
 // The rows of a sparse text file, without a bias; no instances when the
 // file cannot be read.
@@ -224,25 +225,14 @@ const text_rows &text()
 	return rows;
 }
 
-// Training of the given type at tolerance 10^-range(2): threads 0 is the
-// serial engine.
+// At tolerance 10^-range(2).
 void BM_train_text(benchmark::State &state)
 {
-	const problem &prob = text().prob();
-	if (prob.l == 0) {
+	if (text().prob().l == 0) {
 		state.SkipWithError("no text file: set TRAIN_TEXT_FILE");
 		return;
 	}
-	const int type = (int)state.range(0), threads = (int)state.range(1);
-	const double eps = std::pow(10.0, -(double)state.range(2));
-	parameter param{type, eps, 1, 0, nullptr, nullptr};
-	set_print_string_function(&print_nothing);
-	for (auto _ : state) {
-		const model_ptr m(threads == 0 ? train_seeded(&prob, &param, 1)
-		                               : train_parallel(&prob, &param, 1, threads));
-		benchmark::DoNotOptimize(m->w);
-	}
-	set_print_string_function(nullptr);
+	time_training(state, text().prob(), std::pow(10.0, -(double)state.range(2)));
 }
 
 void BM_floor_synthetic(benchmark::State &state)

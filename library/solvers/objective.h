@@ -7,7 +7,6 @@
 
 #include "engine/thread_pool.h"
 #include "linear.h"
-#include "solvers/column_sums.h"
 #include "solvers/instance_blocks.h"
 
 // A smooth function of n variables, seen by the optimizer through its
@@ -26,8 +25,8 @@ public:
 
 // What both primal objectives share: the per-instance costs, a work vector
 // of one double per instance, and the blocks of instances their sums run
-// over.  The rows are walked as they are; only the parallel engine on a
-// small problem reads its columns too (see column_sums).
+// over.  The rows are walked as they are; the data is never copied or
+// transposed.
 class sparse_objective : public function {
 public:
 	// starts cuts the instances into blocks (see block_starts; empty: one
@@ -35,14 +34,11 @@ public:
 	// null.  With across, prob holds this process's part of the instances
 	// and every sum over instances is summed over the processes, before
 	// the regularization is added; the optimizer then minimizes the
-	// objective of all the processes' instances.  With by_columns (the
-	// columns of prob's rows), the sums run by columns on pool instead,
-	// starts unused, with the bits of one block.  Both objectives take
+	// objective of all the processes' instances.  Both objectives take
 	// these arguments.
 	sparse_objective(const problem *prob, double cost_pos, double cost_neg,
 	                 std::vector<int> starts = {}, thread_pool *pool = nullptr,
-	                 const process_sum *across = nullptr,
-	                 const column_sums *by_columns = nullptr);
+	                 const process_sum *across = nullptr);
 
 	int get_nr_variable(void) override;
 
@@ -50,25 +46,10 @@ protected:
 	double row_dot(int i, const double *v) const;
 	void add_row(int i, double a, double *out) const;
 
-	// The sum over instances of term(i, x_i . w), called once for each:
-	// one chain per block, the blocks' sums added in block order.
-	template <class Term> double instance_sum(const double *w, const Term &term);
-	// out[0..n) <- the sum over instances of coefficient(i) x_i, where
-	// coefficient is called once per instance.
-	template <class Coefficient> void row_sum(double *out, const Coefficient &coefficient);
-	// By columns: out <- the sum over the instances where inside(i) of
-	// (x_i . s) curvature(i) x_i.
-	template <class Inside, class Curvature>
-	void product_by_columns(const double *s, double *out, const Inside &inside,
-	                        const Curvature &curvature);
-
 	std::vector<double> C_; // cost_pos where y_i = +1, else cost_neg
 	std::vector<double> z_; // per-instance work vector, see the subclasses
 	const problem *prob_;
 	instance_blocks blocks_;
-	const column_sums *by_columns_; // null: the sums run by blocks of rows
-	thread_pool *pool_;
-	std::vector<double> terms_; // by columns: per-instance terms of a sum
 };
 
 // L2-regularized logistic regression:
@@ -105,11 +86,9 @@ private:
 	// instances of block b, those with margin below 1, are the first
 	// active_[b] entries of I_ from the block's first instance on, in
 	// increasing order, and z_'s entries at the same places are their
-	// loss-gradient coefficients.  By columns, inside_[i] marks the active
-	// instances instead.
+	// loss-gradient coefficients.
 	std::vector<int> I_ = std::vector<int>(prob_->l);
 	std::vector<int> active_ = std::vector<int>(blocks_.count(), 0);
-	std::vector<char> inside_ = std::vector<char>(by_columns_ ? prob_->l : 0);
 };
 
 #endif

@@ -93,13 +93,11 @@ problem_owner reordered(const problem &whole, const std::vector<int> &perm)
 
 // The problem in class order, read by every class's task: the rows, the
 // labels (kept only for the column problem's copy), the column problem of
-// the L1-regularized types and the blocks of the trust-region sums, or in
-// the parallel engine on a small problem their columns.
+// the L1-regularized types and the blocks of the trust-region sums.
 struct class_ordered {
 	problem_owner rows;
 	std::unique_ptr<const column_problem> columns;
 	std::vector<int> starts;
-	std::unique_ptr<const column_sums> by_columns;
 
 	class_ordered(const problem &whole, const std::vector<int> &perm, const parameter &param,
 	              bool parallel)
@@ -108,11 +106,8 @@ struct class_ordered {
 		const int type = param.solver_type;
 		if (type == L1R_L2LOSS_SVC || type == L1R_LR)
 			columns = std::make_unique<const column_problem>(prob());
-		if (type == L2R_LR || type == L2R_L2LOSS_SVC) {
+		if (type == L2R_LR || type == L2R_L2LOSS_SVC)
 			starts = block_starts(prob(), parallel);
-			if (parallel && column_sums::pays(starts))
-				by_columns = std::make_unique<const column_sums>(prob());
-		}
 	}
 
 	const problem &prob() const { return rows.prob(); }
@@ -163,14 +158,12 @@ void train_one(const problem *prob, const class_ordered &data, const parameter *
 
 	switch (param->solver_type) {
 	case L2R_LR: {
-		l2r_lr_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across,
-		                     data.by_columns.get());
+		l2r_lr_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across);
 		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w, start);
 		break;
 	}
 	case L2R_L2LOSS_SVC: {
-		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across,
-		                         data.by_columns.get());
+		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across);
 		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w, start);
 		break;
 	}
