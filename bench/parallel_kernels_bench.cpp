@@ -8,17 +8,26 @@
 // Beside it, the Hessian-vector product of each trust-region objective
 // with the parallel engine's blocks on a pool of the same size (one pass
 // that reads each row once), and the training of types 0 and 2 on a
-// synthetic two-class problem of 10^6 instances by both engines.
+// synthetic two-class problem of 10^6 instances by both engines.  Last,
+// the training of types 0 and 2 on a small two-class text problem,
+// TRAIN_TEXT_FILE (by default ../shared/data/debtext-libs.train.txt from
+// where the benchmark runs), by both engines at two tolerances.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/thread_pool.h"
 #include "fashion_mnist_skip.h"
+#include "files/sparse_text_owner.h"
+#include "files/sparse_text_reader.h"
 #include "linear.h"
 #include "model_ptr.h"
 #include "solvers/instance_blocks.h"
@@ -159,12 +168,11 @@ const synthetic_rows &synthetic()
 
 void print_nothing(const char *) {}
 
-// Training of the given type: threads 0 is the serial engine.
-void BM_train_synthetic(benchmark::State &state)
+// Training of type range(0) on range(1) threads, 0 for the serial engine.
+void time_training(benchmark::State &state, const problem &prob, double eps)
 {
-	const problem &prob = synthetic().prob();
 	const int type = (int)state.range(0), threads = (int)state.range(1);
-	parameter param{type, 0.01, 1, 0, nullptr, nullptr};
+	parameter param{type, eps, 1, 0, nullptr, nullptr};
 	set_print_string_function(&print_nothing);
 	for (auto _ : state) {
 		const model_ptr m(threads == 0 ? train_seeded(&prob, &param, 1)
@@ -172,6 +180,59 @@ void BM_train_synthetic(benchmark::State &state)
 		benchmark::DoNotOptimize(m->w);
 	}
 	set_print_string_function(nullptr);
+}
+
+void BM_train_synthetic(benchmark::State &state) { time_training(state, synthetic().prob(), 0.01); }
+
+// The rows of a sparse text file, without a bias; no instances when the
+// file cannot be read.
+struct text_rows {
+	std::vector<feature_node> nodes;
+	problem_owner instances;
+
+	text_rows()
+	{
+		const char *name = getenv("TRAIN_TEXT_FILE");
+		const std::string file =
+			name && *name ? name : "../shared/data/debtext-libs.train.txt";
+		sparse_text_owner owner;
+		char message[SPARSE_TEXT_MESSAGE_SIZE];
+		if (read_sparse_text(file.c_str(), 0, INT64_MAX, -1, owner.get(), message,
+		                     sizeof message) != 0)
+			return;
+		const sparse_text &text = owner.text();
+		nodes.reserve(text.row_start[text.l] + text.l);
+		std::vector<size_t> starts;
+		for (size_t i = 0; i < text.l; i++) {
+			starts.push_back(nodes.size());
+			for (size_t k = text.row_start[i]; k < text.row_start[i + 1]; k++)
+				nodes.push_back({text.index[k], text.value[k]});
+			nodes.push_back({-1, 0});
+		}
+		std::vector<feature_node *> x;
+		for (const size_t start : starts)
+			x.push_back(&nodes[start]);
+		instances = problem_owner(std::vector<int>(text.y, text.y + text.l), std::move(x),
+		                          text.max_index, -1);
+	}
+
+	const problem &prob() const { return instances.prob(); }
+};
+
+const text_rows &text()
+{
+	static const text_rows rows;
+	return rows;
+}
+
+// At tolerance 10^-range(2).
+void BM_train_text(benchmark::State &state)
+{
+	if (text().prob().l == 0) {
+		state.SkipWithError("no text file: set TRAIN_TEXT_FILE");
+		return;
+	}
+	time_training(state, text().prob(), std::pow(10.0, -(double)state.range(2)));
 }
 
 void BM_floor_synthetic(benchmark::State &state)
@@ -217,11 +278,21 @@ void train_cases(benchmark::internal::Benchmark *b)
 		->UseRealTime();
 }
 
+void text_cases(benchmark::internal::Benchmark *b)
+{
+	for (const int digits : {2, 5})
+		for (const int type : {L2R_LR, L2R_L2LOSS_SVC})
+			for (const int t : {0, 1, 15})
+				b->Args({type, t, digits});
+	b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->UseRealTime();
+}
+
 BENCHMARK(BM_floor)->Apply(threads);
 BENCHMARK_TEMPLATE(BM_hv, l2r_lr_fun)->Apply(threads);
 BENCHMARK_TEMPLATE(BM_hv, l2r_l2_svc_fun)->Apply(threads);
 BENCHMARK(BM_floor_synthetic)->Apply(threads);
 BENCHMARK(BM_train_synthetic)->Apply(train_cases);
+BENCHMARK(BM_train_text)->Apply(text_cases);
 
 } // namespace
 
