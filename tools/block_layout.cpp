@@ -19,18 +19,6 @@ int instance_index::part_of(int i) const
 	return (int)(std::upper_bound(first.begin(), first.end(), (int64_t)i) - first.begin()) - 1;
 }
 
-namespace {
-
-int row_length(const feature_node *x)
-{
-	int count = 0;
-	for (; x->index != -1; x++)
-		count++;
-	return count;
-}
-
-} // namespace
-
 bool gather_index(const job &processes, const problem &part, instance_index &index)
 {
 	const int P = processes.size;
@@ -50,7 +38,7 @@ bool gather_index(const job &processes, const problem &part, instance_index &ind
 		starts[p] = (int)index.first[p];
 	std::vector<int> lengths(part.l);
 	for (int i = 0; i < part.l; i++)
-		lengths[i] = row_length(part.x[i]);
+		lengths[i] = (int)row_length(part.x[i]);
 	index.y.resize((size_t)index.first[P]);
 	index.length.resize((size_t)index.first[P]);
 	MPI_Allgatherv(part.y, part.l, MPI_INT, index.y.data(), counts.data(), starts.data(),

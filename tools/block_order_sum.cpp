@@ -31,11 +31,15 @@ block_order_sum::block_order_sum(MPI_Comm comm, const std::vector<int> &held) : 
 void block_order_sum::add_own(double *values, const double *carried, const double *rest, int blocks,
                               size_t count, size_t begin, size_t end) const
 {
-	for (size_t j = begin; j < end; j++) {
-		double sum = carried ? carried[j - begin] + values[j] : values[j];
-		for (int b = 1; b < blocks; b++)
-			sum += rest[(size_t)(b - 1) * count + j];
-		values[j] = sum;
+	// Block after block over the chunk, which stays in cache: each entry
+	// still gets its terms in block order.
+	if (carried)
+		for (size_t j = begin; j < end; j++)
+			values[j] = carried[j - begin] + values[j];
+	for (int b = 1; b < blocks; b++) {
+		const double *v = rest + (size_t)(b - 1) * count;
+		for (size_t j = begin; j < end; j++)
+			values[j] += v[j];
 	}
 }
 

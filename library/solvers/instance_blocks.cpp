@@ -10,6 +10,8 @@ const int max_blocks = 64;
 // Entries of out added per item when the block vectors are reduced.
 const int reduce_chunk = 4096;
 
+} // namespace
+
 int64_t row_length(const feature_node *x)
 {
 	int64_t count = 0;
@@ -17,8 +19,6 @@ int64_t row_length(const feature_node *x)
 		count++;
 	return count;
 }
-
-} // namespace
 
 std::vector<int> block_starts(const problem &prob, bool parallel)
 {
