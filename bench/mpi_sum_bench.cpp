@@ -1,9 +1,12 @@
 // The sum over the processes of one vector, the one collective that
 // training across processes repeats (once per function value, gradient
-// and Hessian-vector product), three ways: MPI_Allreduce, whose order of
+// and Hessian-vector product), four ways: MPI_Allreduce, whose order of
 // additions is the implementation's; rank_order_sum, a slice per process
-// summed in rank order and gathered; and every whole vector gathered to
-// every process and summed there in rank order.  Process 0 prints the
+// summed in rank order and gathered; every whole vector gathered to
+// every process and summed there in rank order; and block_order_sum,
+// linear-fit-mpi's, 64 blocks spread over the processes as it spreads
+// them and added in block order along the chain of processes (the local
+// additions of a process's blocks included).  Process 0 prints the
 // minimum and the median, over 7 rounds of 50 calls, of the microseconds
 // per call, for a vector of Fashion-MNIST's weights (785) and one of the
 // synthetic problem's (100001).
@@ -15,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "block_order_sum.h"
 #include "rank_order_sum.h"
 
 namespace {
@@ -65,6 +69,35 @@ std::vector<double> time_rounds(const vector_sum &sum, size_t n)
 	return per_call;
 }
 
+// The blocks of linear-fit-mpi's layout for 64 blocks, each process's
+// vectors after the first in rest.
+struct in_block_order {
+	explicit in_block_order(int P) : held(P), sum(MPI_COMM_WORLD, shares(P, held)) {}
+
+	void operator()(std::vector<double> &v)
+	{
+		int rank;
+		MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+		// The blocks' vectors are there before the sum, as in training.
+		const size_t size = v.size() * (size_t)std::max(held[rank] - 1, 0);
+		if (rest.size() != size)
+			rest.assign(size, 1.0 / 3);
+		sum(v.data(), rest.data(), held[rank], v.size());
+	}
+
+	static const std::vector<int> &shares(int P, std::vector<int> &held)
+	{
+		const int B = 64;
+		for (int p = 0; p < P; p++)
+			held[p] = B * (p + 1) / P - B * p / P;
+		return held;
+	}
+
+	std::vector<int> held;
+	block_order_sum sum;
+	std::vector<double> rest;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,6 +109,7 @@ int main(int argc, char **argv)
 	{
 		rank_order_sum in_rank_order(MPI_COMM_WORLD);
 		gather_all gathered;
+		in_block_order blocks(P);
 		const struct {
 			const char *name;
 			vector_sum sum;
@@ -84,6 +118,7 @@ int main(int argc, char **argv)
 			{"rank_order_sum",
 		         [&](std::vector<double> &v) { in_rank_order(v.data(), v.size()); }},
 			{"gather_all", [&](std::vector<double> &v) { gathered(v); }},
+			{"block_order_sum", [&](std::vector<double> &v) { blocks(v); }},
 		};
 		for (const size_t n : {785, 100001})
 			for (const auto &way : ways) {

@@ -22,7 +22,8 @@ void expect_serial_columns(const owned_problem &data, const parameter &param,
 {
 	const trained serial(data.prob, param);
 	int sums = 0;
-	const process_group group{labels, [&](double *, size_t) { sums++; }};
+	const process_group group{
+		labels, [&](double *, const double *, int, size_t) { sums++; }, {}};
 	const print_capture capture;
 	const model_ptr m(train_across(&data.prob, &param, group));
 	ASSERT_TRUE(m);
@@ -63,7 +64,8 @@ TEST(TrainAcross, RefusesTheOtherTypesBeforeAnySum)
 {
 	const owned_problem data = owned_problem::random(30, 4, {1, 2}, 3);
 	int sums = 0;
-	const process_group group{{1, 2}, [&](double *, size_t) { sums++; }};
+	const process_group group{
+		{1, 2}, [&](double *, const double *, int, size_t) { sums++; }, {}};
 	for (const int type :
 	     {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL, MCSVM_CS, L1R_L2LOSS_SVC, L1R_LR}) {
 		const parameter param = make_param(type);
@@ -75,7 +77,7 @@ TEST(TrainAcross, RefusesTheOtherTypesBeforeAnySum)
 TEST(TrainAcross, APartWithALabelOutsideTheGroupIsRefused)
 {
 	const owned_problem data = owned_problem::random(30, 4, {1, 2, 3}, 5);
-	const process_group group{{1, 2}, [](double *, size_t) {}};
+	const process_group group{{1, 2}, [](double *, const double *, int, size_t) {}, {}};
 	const parameter param = make_param(L2R_LR);
 	EXPECT_THROW(train_across(&data.prob, &param, group), std::invalid_argument);
 }

@@ -6,9 +6,11 @@ const char fit_mpi_usage[] =
 	"Usage: mpirun -np P linear-fit-mpi [options] training_file model_file\n"
 	"Trains on the instances of training_file (lines \"label index:value ...\") across\n"
 	"the P processes of an MPI job, each reading its own part, and writes the model\n"
-	"file from process 0.  training_file is either one file, which the processes\n"
-	"read in P byte ranges cut at line boundaries, or a pattern such as part-%d.txt\n"
-	"(one %d and no other %), of which process r reads the file with r for %d.\n"
+	"file from process 0: the file that linear-fit -n N writes, for every P and N.\n"
+	"training_file is either one file, which the processes read in P byte ranges cut\n"
+	"at line boundaries, or a pattern such as part-%d.txt (one %d and no other %),\n"
+	"of which process r reads the file with r for %d.  With -v or -C, model_file is\n"
+	"the model trained at the best C (-C) or is not written (-v alone).\n"
 	"options:\n"
 	"-s type : set type of solver (default 2)\n"
 	"\t0 -- L2-regularized logistic regression\n"
@@ -19,6 +21,8 @@ const char fit_mpi_usage[] =
 	"\t\twhere f is the primal function, (default 0.01)\n"
 	"-B bias : if bias >= 0, instance x becomes [x; bias]; if < 0, no bias term added (default -1)\n"
 	"-wi weight: weights adjust the parameter C of different classes (see README for details)\n"
+	"-v n: n-fold cross validation mode, the folds of linear-fit\n"
+	"-C : search C by cross validation as linear-fit -C does (with -v n; 5 folds without -v), print the path and write the model trained at the best C\n"
 	"-q : quiet mode (no outputs)\n"
 	"--help : print this text\n"
 	"--version : print the version\n";
@@ -26,6 +30,9 @@ const char fit_mpi_usage[] =
 namespace {
 
 const char program[] = "linear-fit-mpi";
+
+// The folds of a search for C without -v, as in linear-fit.
+const int default_search_folds = 5;
 
 // Whether a pattern of part files holds exactly one "%d" and no other '%'.
 bool valid_pattern(const std::string &pattern)
@@ -40,8 +47,6 @@ std::string refusal(const fit_mpi_options &options)
 	const training_options &training = options.training;
 	if (training.solver_type != L2R_LR && training.solver_type != L2R_L2LOSS_SVC)
 		return "linear-fit-mpi trains solver types 0 and 2 only";
-	if (training.nr_fold > 0)
-		return "linear-fit-mpi does not cross-validate (-v)";
 	if (training.nr_thread > 0)
 		return "linear-fit-mpi runs one thread per process (no -n)";
 	training_options copy = training;
@@ -88,7 +93,13 @@ fit_mpi_parse parse_fit_mpi_options(const std::vector<std::string> &arguments,
 	options.training.solver_type = L2R_L2LOSS_SVC;
 	size_t files = 0;
 	const auto keep = [&message](const char *text) { message += text; };
-	if (!parse_training_options(arguments, options.training, keep, &files)) {
+	const host_options own{"",
+	                       [&options](const std::string &, const char *) {
+				       options.search = true;
+				       return true;
+			       },
+	                       "C"};
+	if (!parse_training_options(arguments, options.training, keep, &files, &own)) {
 		message = with_hint(
 			refused_options(arguments, files, message, training_value_options));
 		return fit_mpi_parse::fail;
@@ -101,6 +112,8 @@ fit_mpi_parse parse_fit_mpi_options(const std::vector<std::string> &arguments,
 		message = with_hint("Error: give a training file and a model file\n");
 		return fit_mpi_parse::fail;
 	}
+	if (options.search && options.training.nr_fold == 0)
+		options.training.nr_fold = default_search_folds;
 	options.training_file = arguments[files];
 	options.model_file = arguments[files + 1];
 	if (const std::string why = refusal(options); !why.empty()) {

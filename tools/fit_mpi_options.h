@@ -1,6 +1,6 @@
 // The command line of linear-fit-mpi: the training options of linear-fit
-// (the trust-region types only), the training file or pattern of part
-// files, and the model file.
+// (the trust-region types only) and its -C, the training file or pattern
+// of part files, and the model file.
 #ifndef FIT_MPI_OPTIONS_H
 #define FIT_MPI_OPTIONS_H
 
@@ -11,6 +11,7 @@
 
 struct fit_mpi_options {
 	training_options training; // -s defaults to 2 here, the primal form of type 1
+	bool search = false;       // -C: the cross-validated search for C
 	std::string training_file; // a file, or a pattern of part files
 	std::string model_file;
 };

@@ -1,9 +1,12 @@
 // linear-fit-mpi: trains a trust-region type on a sparse text file across
-// the processes of an MPI job.  Each process reads only its own part of
-// the instances; the label set and the feature count of the whole data
-// are gathered first, then every sum of the optimizer is summed over the
-// processes, so each process computes the model of the whole data and
-// process 0 writes it.
+// the processes of an MPI job, or cross-validates it there.  Each process
+// reads only its own part of the instances; the label set, the feature
+// count and the labels and row lengths of the whole data are gathered
+// first.  Then the rows of each training set move into the blocks of the
+// parallel engine, consecutive blocks on each process, and every sum of
+// the optimizer adds the blocks of all processes in block order, so each
+// process computes the model that linear-fit -n N computes, for every
+// process count, and process 0 writes it.
 //   mpirun -np P linear-fit-mpi [options] training_file model_file
 #include <mpi.h>
 
@@ -13,14 +16,14 @@
 #include <new>
 #include <string>
 
+#include "block_layout.h"
 #include "command_line.h"
 #include "files/model_file.h"
 #include "fit_mpi_options.h"
+#include "fold_runs.h"
 #include "linear.h"
 #include "model_ptr.h"
 #include "mpi_part.h"
-#include "rank_order_sum.h"
-#include "training/train_across.h"
 
 namespace {
 
@@ -45,10 +48,26 @@ int fit(const job &processes, int argc, char **argv)
 	training_part part;
 	if (!read_training_part(processes, options.training_file, options.training, part))
 		return exit_failure;
-	rank_order_sum sum(MPI_COMM_WORLD);
-	part.group.sum = [&sum](double *values, size_t count) { sum(values, count); };
+	instance_index index;
+	if (!gather_index(processes, part.prob(), index))
+		return exit_failure;
+	const fold_runs runs(processes, index, part.prob());
 	const parameter param = options.training.param();
-	const model_ptr m(train_across(&part.prob(), &param, part.group));
+	model_ptr m;
+	if (options.search) {
+		m = runs.search(param, options.training.nr_fold, options.training.C_given);
+		if (!m)
+			return processes.rank == 0 ? fail("the search for C needs instances of "
+			                                  "at least two classes")
+			                           : exit_failure;
+	} else if (options.training.nr_fold > 0) {
+		const double accuracy = runs.cross_validate(param, options.training.nr_fold);
+		if (processes.rank == 0)
+			printf("Cross Validation Accuracy = %g%%\n", accuracy);
+		return exit_success;
+	} else {
+		m = runs.train(param, runs.whole());
+	}
 	if (processes.rank != 0)
 		return exit_success;
 	if (const model_file_fault fault = write_model_file(options.model_file.c_str(), *m)) {

@@ -54,6 +54,16 @@ bool job::failed(const std::string &fault) const
 		print_fault_of(first);
 	return true;
 }
+std::vector<int> first_appearance(const int *y, size_t l)
+{
+	std::vector<int> labels;
+	std::unordered_set<int> seen;
+	for (size_t i = 0; i < l; i++)
+		if (seen.insert(y[i]).second)
+			labels.push_back(y[i]);
+	return labels;
+}
+
 namespace {
 
 // Reads lines [begin, end) of file into text; the reader's message, or
@@ -103,17 +113,6 @@ std::string read_part(const job &processes, const std::string &training_file, sp
 	const int r = processes.rank;
 	const int64_t end = r + 1 == processes.size ? INT64_MAX : share_start(r + 1);
 	return read_lines(training_file, share_start(r), end, text);
-}
-
-// The labels of y in order of first appearance.
-std::vector<int> first_appearance(const int *y, size_t l)
-{
-	std::vector<int> labels;
-	std::unordered_set<int> seen;
-	for (size_t i = 0; i < l; i++)
-		if (seen.insert(y[i]).second)
-			labels.push_back(y[i]);
-	return labels;
 }
 
 // The labels of the whole data in order of first appearance in file
@@ -188,7 +187,7 @@ bool read_training_part(const job &processes, const std::string &training_file,
 		return false;
 	}
 	try {
-		part.group.labels = gather_labels(processes, text.text());
+		part.labels = gather_labels(processes, text.text());
 		build_rows(text.text(), max_index, options.bias, part);
 	} catch (const std::exception &e) {
 		fault = e.what();
@@ -196,6 +195,6 @@ bool read_training_part(const job &processes, const std::string &training_file,
 	if (processes.failed(fault))
 		return false;
 	if (processes.rank != 0)
-		keep_known_weights(part.group.labels, options);
+		keep_known_weights(part.labels, options);
 	return true;
 }

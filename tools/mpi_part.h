@@ -12,7 +12,6 @@
 #include "data_file.h"
 #include "linear.h"
 #include "problem_owner.h"
-#include "training/train_across.h"
 #include "training_options.h"
 
 // The processes of MPI_COMM_WORLD, and the one rule by which they stop
@@ -34,10 +33,13 @@ public:
 struct training_part {
 	row_block rows;
 	problem_owner instances;
-	process_group group; // its sum is left to the caller
+	std::vector<int> labels;
 
 	const problem &prob() const { return instances.prob(); }
 };
+
+// The labels of y[0..l) in order of first appearance.
+std::vector<int> first_appearance(const int *y, size_t l);
 
 // Reads this process's part of training_file: its own file of the
 // pattern, or the lines that begin in its share of the bytes of the one

@@ -10,6 +10,8 @@ const int max_blocks = 64;
 // Entries of out added per item when the block vectors are reduced.
 const int reduce_chunk = 4096;
 
+} // namespace
+
 int64_t row_length(const feature_node *x)
 {
 	int64_t count = 0;
@@ -18,8 +20,6 @@ int64_t row_length(const feature_node *x)
 	return count;
 }
 
-} // namespace
-
 std::vector<int> block_starts(const problem &prob, bool parallel)
 {
 	if (!parallel || prob.l == 0)
@@ -27,8 +27,14 @@ std::vector<int> block_starts(const problem &prob, bool parallel)
 	std::vector<int64_t> before(prob.l + 1, 0); // non-zeros before each row
 	for (int i = 0; i < prob.l; i++)
 		before[i + 1] = before[i] + row_length(prob.x[i]);
-	const int64_t total = before[prob.l];
-	const int64_t least = std::max((int64_t)min_block_entries, 4 * (int64_t)prob.n);
+	return nonzero_blocks(before, prob.n);
+}
+
+std::vector<int> nonzero_blocks(const std::vector<int64_t> &before, int n)
+{
+	const int l = (int)before.size() - 1;
+	const int64_t total = before[l];
+	const int64_t least = std::max((int64_t)min_block_entries, 4 * (int64_t)n);
 	const int64_t blocks = std::clamp<int64_t>(total / least, 1, max_blocks);
 	std::vector<int> starts{0};
 	for (int64_t b = 1; b < blocks; b++) {
@@ -36,17 +42,17 @@ std::vector<int> block_starts(const problem &prob, bool parallel)
 		const int64_t share = total * b / blocks;
 		const int i = (int)(std::lower_bound(before.begin(), before.end(), share) -
 		                    before.begin());
-		if (i > starts.back() && i < prob.l)
+		if (i > starts.back() && i < l)
 			starts.push_back(i);
 	}
-	starts.push_back(prob.l);
+	starts.push_back(l);
 	return starts;
 }
 
 instance_blocks::instance_blocks(std::vector<int> starts, int n, thread_pool *pool,
                                  const process_sum *across, stop_flag *stop)
 	: starts_(std::move(starts)), n_(n), pool_(pool), across_(across), stop_(stop),
-	  partials_((size_t)(count() - 1) * (size_t)n)
+	  partials_((size_t)std::max(count() - 1, 0) * (size_t)n)
 {}
 
 void instance_blocks::for_each(const std::function<void(int)> &work) const
@@ -59,13 +65,15 @@ void instance_blocks::for_each(const std::function<void(int)> &work) const
 
 double instance_blocks::sum(const std::function<double(int)> &partial) const
 {
-	std::vector<double> sums(count());
+	std::vector<double> sums(std::max(count(), 1));
 	for_each([&](int b) { sums[b] = partial(b); });
+	if (across_) {
+		(*across_)(sums.data(), sums.data() + 1, count(), 1);
+		return sums[0];
+	}
 	double total = sums[0];
 	for (int b = 1; b < count(); b++)
 		total += sums[b];
-	if (across_)
-		(*across_)(&total, 1);
 	return total;
 }
 
@@ -74,10 +82,10 @@ void instance_blocks::sum_vectors(double *out, const std::function<void(int, dou
 	double *const partials = partials_.data();
 	const size_t n = (size_t)n_;
 	for_each([&](int b) { partial(b, b == 0 ? out : partials + (size_t)(b - 1) * n); });
-	if (count() > 1)
-		add_partials(out);
 	if (across_)
-		(*across_)(out, n);
+		(*across_)(out, partials, count(), n);
+	else if (count() > 1)
+		add_partials(out);
 }
 
 // out += the vectors of blocks 1, 2, ..., in block order, in chunks of

@@ -4,12 +4,14 @@
 // number of blocks is fixed by the data alone; the blocks are summed on
 // the pool and their sums added in block order, so the result has the same
 // bits for every thread count.  When the instances are spread over
-// processes, each process sums its own blocks and a hook then sums those
-// totals over the processes.
+// processes, each process holds consecutive blocks of the whole data and
+// a hook adds the blocks of all of them in the same block order, so the
+// result has the same bits for every process count too.
 #ifndef INSTANCE_BLOCKS_H
 #define INSTANCE_BLOCKS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -25,18 +27,29 @@
 // adding its n-vector sums in.
 std::vector<int> block_starts(const problem &prob, bool parallel);
 
-// Replaces values[0..count) by their sum over the processes that share
-// one training run, with the same bits on every process, so that every
-// process takes the same steps.  Every process calls it at the same
-// points with the same count.
-using process_sum = std::function<void(double *values, size_t count)>;
+// The non-zeros of a row, the bias node included.
+int64_t row_length(const feature_node *x);
+
+// The parallel engine's blocks of instances whose non-zero counts, in
+// order, have the prefix sums before (before[0] = 0, one entry more than
+// there are instances), for n features.
+std::vector<int> nonzero_blocks(const std::vector<int64_t> &before, int n);
+
+// The sum of one vector per block over the blocks of every process that
+// shares one training run, in block order, with the same bits on every
+// process, so that every process takes the same steps.  This process's
+// blocks, of count entries each, are the first in values and the other
+// blocks - 1 one after the other in rest; values receives the sum.
+// Every process calls it at the same points with the same count.
+using process_sum =
+	std::function<void(double *values, const double *rest, int blocks, size_t count)>;
 
 class instance_blocks {
 public:
 	// starts as block_starts gives them; pool null runs every block on the
-	// calling thread.  across, when not null, sums each result over the
-	// processes after the blocks of this one are added.  stop, when not
-	// null, is polled before every block.
+	// calling thread.  across, when not null, adds the blocks of every
+	// process instead; this process may hold none.  stop, when not null,
+	// is polled before every block.
 	instance_blocks(std::vector<int> starts, int n, thread_pool *pool,
 	                const process_sum *across = nullptr, stop_flag *stop = nullptr);
 

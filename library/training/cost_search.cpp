@@ -40,9 +40,8 @@ const double flat_stride = 64;
 const double coarse_stride = 4;
 const int coarse_patience = 1;
 
-// The derivative of each loss at margin 0 with respect to the margin,
-// negated: the gradient of the loss part at w = 0 is
-// -C slope sum_i y_i x_i.
+} // namespace
+
 double loss_slope(int solver_type)
 {
 	switch (solver_type) {
@@ -57,6 +56,17 @@ double loss_slope(int solver_type)
 		return 1;
 	}
 }
+
+double rounded_start(double flat)
+{
+	if (!(flat < largest_C))
+		return largest_C;
+	if (!(flat > smallest_start))
+		return smallest_start;
+	return std::exp2(std::floor(std::log2(flat)));
+}
+
+namespace {
 
 // The C below which the models of one class against the rest no longer
 // change their predictions, for the sub-problem labelled +1 where the
@@ -132,15 +142,8 @@ double derived_start(const problem &prob, int solver_type)
 	else
 		for (int k = 0; k < (nr_class == 2 ? 1 : nr_class); k++)
 			flat = std::min(flat, flat_below(prob, solver_type, labels[k]));
-	if (!(flat < largest_C))
-		return largest_C;
-	if (!(flat > smallest_start))
-		return smallest_start;
-	return std::exp2(std::floor(std::log2(flat)));
+	return rounded_start(flat);
 }
-
-// Where each fold's solvers start or end: a training point per fold.
-using fold_points = std::vector<std::vector<double>>;
 
 // The cross-validations of one search, all on the same folds: each step
 // draws as a cross-validation with the same engines would (the same
@@ -270,20 +273,14 @@ fold_points scaled(fold_points points, double ratio)
 	return points;
 }
 
-// The steps of the cheaper search in the order they run, each one
-// reported to observe.  A step starts from the points where the folds
-// ended at another C; dual points are scaled by the ratio of the Cs,
-// since for small C the duals sit at their bound, which moves with C (the
-// solvers clip them into the new box).  The weights are not: the
-// unpenalized intercept of -B does not grow with C, and scaled weights
-// were measured to cost more passes than unscaled ones.
+// The steps of the cheaper search in the order they run.  A step starts from the points where the
+// folds ended at another C; dual points are scaled by the ratio of the Cs, since for small C the
+// duals sit at their bound, which moves with C (the solvers clip them into the new box).  The
+// weights are not: the unpenalized intercept of -B does not grow with C, and scaled weights were
+// measured to cost more passes than unscaled ones.
 class stepped_search {
 public:
-	stepped_search(const problem &prob, const parameter &param, int nr_fold,
-	               engine_choice &engines, report &out, const step_observer &observe)
-		: steps_(prob, param, nr_fold, engines, out), observe_(observe),
-		  dual_(dual_point(param.solver_type))
-	{}
+	stepped_search(const step_runner &steps, bool dual) : steps_(steps), dual_(dual) {}
 
 	// The step at C from the points that ended at from_C (null: cold),
 	// ending in to (which may be from).
@@ -291,12 +288,10 @@ public:
 	{
 		if (from && dual_) {
 			const fold_points start = scaled(*from, C / from_C);
-			path_.push_back(steps_.run(C, &start, to));
+			path_.push_back(steps_(C, &start, to));
 		} else {
-			path_.push_back(steps_.run(C, from, to));
+			path_.push_back(steps_(C, from, to));
 		}
-		if (observe_)
-			observe_(C, steps_.target());
 		return path_.back().accuracy;
 	}
 
@@ -309,8 +304,7 @@ public:
 	const std::vector<search_step> &path() const { return path_; }
 
 private:
-	fold_steps steps_;
-	const step_observer &observe_;
+	const step_runner &steps_;
 	const bool dual_;
 	std::vector<search_step> path_;
 };
@@ -365,7 +359,19 @@ std::vector<search_step> search_cost_refined(const problem &prob, const paramete
 {
 	if (get_problem_labels(&prob, nullptr) < 2)
 		return {};
-	stepped_search search(prob, param, nr_fold, engines, out, observe);
+	fold_steps steps(prob, param, nr_fold, engines, out);
+	const step_runner run = [&](double C, const fold_points *from, fold_points &to) {
+		const search_step step = steps.run(C, from, to);
+		if (observe)
+			observe(C, steps.target());
+		return step;
+	};
+	return refined_search(run, dual_point(param.solver_type), start_C);
+}
+
+std::vector<search_step> refined_search(const step_runner &run, bool dual, double start_C)
+{
+	stepped_search search(run, dual);
 	refine_steps(search, coarse_steps(search, start_C), start_C);
 	return search.path();
 }

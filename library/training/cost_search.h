@@ -27,6 +27,28 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
                                      double start_C, engine_choice &engines, report &out,
                                      const step_observer &observe);
 
+// Where each fold's solvers start or end: a training point per fold.
+using fold_points = std::vector<std::vector<double>>;
+
+// The cross-validation at C on the folds of a search, each fold's solvers
+// starting from its point of from (null: cold) and ending in its point of
+// to (which may be from).
+using step_runner = std::function<search_step(double C, const fold_points *from, fold_points &to)>;
+
+// The steps of the cheaper search from start_C in the order they run,
+// each run by run; dual: the points are dual variables, scaled with C.
+std::vector<search_step> refined_search(const step_runner &run, bool dual, double start_C);
+
+// The derivative of a type's loss at margin 0 with respect to the margin,
+// negated: the gradient of the loss part at w = 0 is
+// -C slope sum_i y_i x_i.
+double loss_slope(int solver_type);
+
+// The start of the search from the C below which the models no longer
+// change their predictions: rounded down to a power of two, within the
+// grid's bounds.
+double rounded_start(double flat);
+
 // The steps of the cheaper search behind cost_search_model from start_C,
 // in the order they run, each reported to observe; the same engines and
 // folds as search_cost.

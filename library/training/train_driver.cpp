@@ -99,15 +99,16 @@ struct class_ordered {
 	std::unique_ptr<const column_problem> columns;
 	std::vector<int> starts;
 
+	// given: the blocks of a process's part (see process_group), or empty.
 	class_ordered(const problem &whole, const std::vector<int> &perm, const parameter &param,
-	              bool parallel)
+	              bool parallel, const std::vector<int> &given)
 		: rows(reordered(whole, perm))
 	{
 		const int type = param.solver_type;
 		if (type == L1R_L2LOSS_SVC || type == L1R_LR)
 			columns = std::make_unique<const column_problem>(prob());
 		if (type == L2R_LR || type == L2R_L2LOSS_SVC)
-			starts = block_starts(prob(), parallel);
+			starts = given.empty() ? block_starts(prob(), parallel) : given;
 	}
 
 	const problem &prob() const { return rows.prob(); }
@@ -130,16 +131,25 @@ struct class_sizes {
 	int64_t all;
 };
 
-class_sizes count_classes(const problem *prob, const process_sum *across)
+class_sizes count_classes(const problem *prob, const std::vector<int> &starts,
+                          const process_sum *across)
 {
-	int64_t pos = 0;
-	for (int i = 0; i < prob->l; i++)
-		if (prob->y[i] == +1)
-			pos++;
+	const auto positives = [prob](int begin, int end) {
+		int64_t pos = 0;
+		for (int i = begin; i < end; i++)
+			if (prob->y[i] == +1)
+				pos++;
+		return pos;
+	};
 	if (!across)
-		return {pos, prob->l};
-	double sizes[2] = {(double)pos, (double)prob->l}; // exact below 2^53
-	(*across)(sizes, 2);
+		return {positives(0, prob->l), prob->l};
+	// Counted per block, as the hook adds; exact below 2^53.
+	instance_blocks blocks(starts, 2, nullptr, across);
+	double sizes[2];
+	blocks.sum_vectors(sizes, [&](int b, double *v) {
+		v[0] = (double)positives(blocks.begin(b), blocks.end(b));
+		v[1] = blocks.end(b) - blocks.begin(b);
+	});
 	return {(int64_t)sizes[0], (int64_t)sizes[1]};
 }
 
@@ -149,7 +159,7 @@ void train_one(const problem *prob, const class_ordered &data, const parameter *
                double cost_pos, double cost_neg, const solver_entries &solvers, task_context &task,
                const process_sum *across, const solver_start &start)
 {
-	const class_sizes size = count_classes(prob, across);
+	const class_sizes size = count_classes(prob, data.starts, across);
 	const int64_t neg = size.all - size.pos;
 	// The primal solvers stop on a gradient norm relative to its start,
 	// scaled by the share of the smaller class.
@@ -327,7 +337,8 @@ model *train_with_solvers(const problem *prob, const parameter *param,
 	std::copy(g.label.begin(), g.label.end(), m->label);
 
 	const std::vector<double> cost = class_costs(*param, g.label);
-	const class_ordered data(*prob, g.perm, *param, e.pool() != nullptr);
+	const class_ordered data(*prob, g.perm, *param, e.pool() != nullptr,
+	                         group ? group->starts : std::vector<int>{});
 	if (param->solver_type == MCSVM_CS)
 		train_crammer_singer(data, g, cost, *param, solvers, e, point, *m);
 	else

@@ -1,6 +1,7 @@
-// linear-fit-mpi under mpirun with 1, 2 and 4 processes against
-// linear-fit, which trains on the whole file in one process, and the ways
-// a run with a failing process must end.
+// linear-fit-mpi under mpirun with 1 to 4 processes against linear-fit,
+// which trains on the whole file in one process: the same model files,
+// accuracies and search paths; and the ways a run with a failing process
+// must end.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -137,6 +138,114 @@ int lines_beginning(const std::string &text, const std::string &start)
 
 const char options[] = "-c 0.5 -w7 2 -B 1 -q";
 
+// 20000 lines of 10 non-zeros over 60 features and 3 classes, the first
+// 50 of class 3 alone: 220000 non-zeros with the bias, which the parallel
+// engine cuts into 3 blocks, so that the blocks fall on processes apart
+// and the byte ranges of 2, 3 and 4 processes cut them.
+std::vector<std::string> block_lines()
+{
+	std::mt19937 gen(11);
+	std::uniform_real_distribution<double> unit(-1, 1);
+	const int labels[3] = {3, 1, 7};
+	std::vector<std::string> lines;
+	for (int i = 0; i < 20000; i++) {
+		const int label = i < 50 ? 3 : labels[gen() % 3];
+		std::ostringstream line;
+		line.precision(9);
+		line << label;
+		for (int j = 1 + (int)(gen() % 6); j <= 60; j += 6)
+			line << ' ' << j << ':' << unit(gen) + (j % 3 == label % 3 ? 0.5 : 0);
+		lines.push_back(line.str());
+	}
+	return lines;
+}
+
+// linear-fit's standard output with args, its model file to model_out.
+std::string fit_output(const std::string &args, const temp_file &model_out)
+{
+	const temp_file output;
+	const std::string command = std::string(LINEAR_FIT_PROGRAM) + " " + args + " " +
+	                            model_out.path + " > " + output.path;
+	EXPECT_EQ(std::system(command.c_str()), 0) << command;
+	return output.read();
+}
+
+TEST(LinearFitMpi, ModelFilesAreTheSameBytesForEveryProcessAndThreadCount)
+{
+	// The small file is one block, which one process of several holds.
+	const std::vector<std::string> small = fixture_lines(), blocks = block_lines();
+	const std::string sets[2] = {joined(small, 0, small.size()),
+	                             joined(blocks, 0, blocks.size())};
+	const temp_file data, one_thread, eight_threads, model_out;
+	for (const std::string &set : sets) {
+		data.write(set);
+		for (const int type : {0, 2}) {
+			const std::string args = "-s " + std::to_string(type) + " -B 1 -q ";
+			fit_output(args + "-n 1 " + data.path, one_thread);
+			fit_output(args + "-n 8 " + data.path, eight_threads);
+			ASSERT_FALSE(one_thread.read().empty());
+			ASSERT_EQ(one_thread.read(), eight_threads.read());
+			for (const int P : {1, 2, 3, 4}) {
+				SCOPED_TRACE("type " + std::to_string(type) + ", " +
+				             std::to_string(P) + " processes");
+				const run_result run =
+					run_fit(P, args + data.path + " " + model_out.path);
+				ASSERT_EQ(run.status, 0) << run.errors;
+				EXPECT_EQ(model_out.read(), one_thread.read());
+			}
+		}
+	}
+}
+
+TEST(LinearFitMpi, UnevenAndEmptyPartFilesGiveTheFileOfTheirConcatenation)
+{
+	const std::vector<std::string> lines = block_lines();
+	const size_t cuts[5] = {0, 12000, 12000, 12010, 20000};
+	const temp_file whole, model_out, threads;
+	whole.write(joined(lines, 0, lines.size()));
+	std::vector<std::string> parts;
+	for (int p = 0; p < 4; p++) {
+		parts.push_back(whole.path + "-part-" + std::to_string(p) + ".txt");
+		std::ofstream(parts.back()) << joined(lines, cuts[p], cuts[p + 1]);
+	}
+	const run_result run =
+		run_fit(4, "-s 0 -q " + whole.path + "-part-%d.txt " + model_out.path);
+	ASSERT_EQ(run.status, 0) << run.errors;
+	fit_output("-s 0 -q -n 3 " + whole.path, threads);
+	EXPECT_EQ(model_out.read(), threads.read());
+	for (const std::string &part : parts)
+		std::remove(part.c_str());
+}
+
+TEST(LinearFitMpi, CrossValidationAndTheSearchForCPrintWhatLinearFitPrints)
+{
+	const std::vector<std::string> lines = block_lines();
+	const temp_file data, expected_model, model_out;
+	data.write(joined(lines, 0, lines.size()));
+	for (const int type : {0, 2}) {
+		const std::string args = "-s " + std::to_string(type) + " -B 1 -q ";
+		const std::string accuracy = fit_output(args + "-n 2 -v 4 " + data.path, model_out);
+		ASSERT_EQ(accuracy.rfind("Cross Validation Accuracy = ", 0), 0u) << accuracy;
+		const std::string path = fit_output(args + "-n 2 -C " + data.path, expected_model);
+		EXPECT_GT(lines_beginning(path, "C = "), 2) << path;
+		for (const int P : {1, 2, 3, 4}) {
+			SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(P) +
+			             " processes");
+			const run_result folds =
+				run_fit(P, args + "-v 4 " + data.path + " " + model_out.path);
+			ASSERT_EQ(folds.status, 0) << folds.errors;
+			EXPECT_EQ(folds.output, accuracy);
+			if (P == 1 || P == 4)
+				continue; // the search is the longest run: two counts tell
+			const run_result search =
+				run_fit(P, args + "-C " + data.path + " " + model_out.path);
+			ASSERT_EQ(search.status, 0) << search.errors;
+			EXPECT_EQ(search.output, path);
+			EXPECT_EQ(model_out.read(), expected_model.read());
+		}
+	}
+}
+
 TEST(LinearFitMpi, ByteRangesGiveTheModelOfTheWholeFileTheSameInEveryRun)
 {
 	const temp_file data, first, second, one_process;
@@ -213,7 +322,8 @@ TEST(LinearFitMpi, AFailingProcessStopsEveryProcessWithOneMessage)
 		{bad.path, bad.path + ":351: "},
 		{missing, "cannot open " + bad.path + "-missing-"},
 		{"-s 1 " + bad.path, "Error: linear-fit-mpi trains solver types 0 and 2 only\n"},
-		{"-v 3 " + bad.path, "Error: linear-fit-mpi does not cross-validate (-v)\n"},
+		{"-v 3 " + bad.path, bad.path + ":351: "},
+		{"-C -s 1 " + bad.path, "Error: linear-fit-mpi trains solver types 0 and 2 only\n"},
 		{"-n 2 " + bad.path, "Error: linear-fit-mpi runs one thread per process (no -n)\n"},
 		{"-c 0 " + bad.path, "Error: C <= 0\n"},
 		{bad.path + "%s%d",
