@@ -7,7 +7,9 @@
 %          from a model file
 %   mdl    a model of linearfit, as load read it: returned with the fields
 %          of the model structure first again (a load of the -hdf5 format
-%          sorts the fields by name), as scoremex and savemodel need them
+%          sorts the fields by name; scoremex and savemodel find the six
+%          by their names then, and take them by position as fitmex makes
+%          them)
 %
 %   Output: the model that linearfit returns and linearpredict takes, with
 %   the classes of model.Label, sorted, as ClassNames (numbers), the
