@@ -34,8 +34,9 @@ const char usage_tail[] =
 	"col:\n"
 	"\tif 'col' is setted, training_instance_matrix is parsed in column format, otherwise is in row format\n";
 
-// The outputs a call fills: the model or accuracy, and with -v the
-// out-of-fold labels, values and the class order.
+// The most outputs a call fills: with -v the accuracy, the out-of-fold
+// labels, values and the class order; with -C the best C, its accuracy,
+// the path and the model.
 const int most_outputs = 4;
 
 const module_entry entry{std::string(usage_head) + training_options_usage + usage_tail, 1,

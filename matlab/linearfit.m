@@ -74,11 +74,11 @@
 %   numeric labels, linearfit trains the very model of fitmex: with
 %   default options, fitmex(y, X, '-B 1 -q').
 %
-%   Every failure raises an error with an identifier: linear:unknownOption,
-%   linear:missingValue, linear:wrongType, linear:outOfRange,
-%   linear:notFinite, linear:sizeMismatch, linear:oneClass, and for what
-%   the library refuses, linear:outOfMemory, linear:tooLarge or
-%   linear:refused.
+%   Every failure raises an error with an identifier: linear:missingInput,
+%   linear:unknownOption, linear:missingValue, linear:wrongType,
+%   linear:outOfRange, linear:notFinite, linear:sizeMismatch,
+%   linear:oneClass, and for what the library refuses,
+%   linear:outOfMemory, linear:tooLarge or linear:refused.
 %
 %   Example, from the top of the source tree, on the small text set of 20
 %   classes in examples/data:

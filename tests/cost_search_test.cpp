@@ -5,7 +5,6 @@
 // the solvers' passes and its model is the one trained at its best C.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>

@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "files/replaced_file.h"
-
 #include "option_walk.h"
 
 std::vector<std::string> arguments_of(int argc, char **argv)

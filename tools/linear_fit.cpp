@@ -172,7 +172,7 @@ int fit(const fit_request &request)
 	if (!read_training_set(request, set, message))
 		return fail(message);
 	training_options options = request.options;
-	parameter param = options.param();
+	const parameter param = options.param();
 	if (const char *error = check_parameter(&set.prob(), &param))
 		return fail(error);
 	model_ptr model_;

@@ -113,8 +113,7 @@ double on_orthant(double w_j, double step, bool penalized)
 	return penalized && v * w_j < 0 ? 0.0 : v;
 }
 
-} // namespace
-
+// The penalties plus the loss at w, the loss's cached scores rebuilt from w.
 double l1r_objective(l1r_loss &loss, const double *w)
 {
 	loss.rebuild(w);
@@ -124,6 +123,8 @@ double l1r_objective(l1r_loss &loss, const double *w)
 			v += fabs(w[j]);
 	return v;
 }
+
+} // namespace
 
 bool l1r_free_newton_step(l1r_loss &loss, const std::vector<int> &free, double *w)
 {

@@ -11,9 +11,6 @@
 
 #include "solvers/l1r_loss.h"
 
-// The penalties plus the loss at w, the loss's cached scores rebuilt from w.
-double l1r_objective(l1r_loss &loss, const double *w);
-
 // Moves the weights of w listed in free by the Newton step on their
 // orthant, halved until the objective decreases; a weight that would
 // change sign stops at 0.  Returns whether it moved w; either way the

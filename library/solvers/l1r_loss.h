@@ -18,8 +18,9 @@ struct l1r_derivatives {
 // A visit of column j calls derivatives(j) and newton_step; when the step
 // is worth taking, begin_line_search(j), then try_step(j, ...) for the
 // halved trials until one is accepted or the trials run out, and
-// rebuild(w) after a search that failed.  A run that drifts calls
-// columns, curvature and rebuild for a Newton step on the free weights.
+// rebuild(w) after a search that failed.  A run still short of its
+// tolerance near the pass limit also takes Newton steps on the free
+// weights, which also call columns, curvature, loss_value and rebuild.
 class l1r_loss {
 public:
 	virtual ~l1r_loss() = default;
@@ -37,7 +38,8 @@ public:
 	// is the change of the penalty minus the required decrease.  On
 	// acceptance the cached scores follow w_j + d.
 	virtual bool try_step(int j, double d, double cond) = 0;
-	// Recomputes the cached scores from w after a failed line search.
+	// Recomputes the cached scores from w after a failed line search or
+	// at a trial of a Newton step on the free weights.
 	virtual void rebuild(const double *w) = 0;
 	// The loss part of the objective at the current w.
 	virtual double loss_value() const = 0;

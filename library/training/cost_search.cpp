@@ -6,6 +6,7 @@
 #include "training/cost_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 

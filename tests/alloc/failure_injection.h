@@ -11,12 +11,9 @@
 #ifndef FAILURE_INJECTION_H
 #define FAILURE_INJECTION_H
 
-#include <exception>
 #include <new>
 #include <optional>
-#include <string>
 #include <system_error>
-#include <utility>
 
 #include <gtest/gtest.h>
 
