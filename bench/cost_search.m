@@ -24,7 +24,9 @@ function cost_search(threads, sets, fashion_rows, types)
   printf('| data | type | steps | passes | best C | search min / median (s) | cold -v at best C min / median (s) | cold grid (s) | search / cold at best | grid / search | below the grid''s best (points) |\n');
   printf('|---|---|---|---|---|---|---|---|---|---|---|\n');
   if any(strcmp(sets, 'text'))
-    [y, X] = readsparse('/work/shared/data/debtext.train.txt');
+    % The data sets lie beside the repository, in ../shared/data from its root.
+    root = fileparts(fileparts(mfilename('fullpath')));
+    [y, X] = readsparse(fullfile(root, '..', 'shared', 'data', 'debtext.train.txt'));
     for type = types
       row('Debian text', y, X, type, threads);
     end
