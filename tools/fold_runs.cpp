@@ -137,16 +137,10 @@ model_ptr fold_runs::search(const parameter &param, int nr_fold, bool C_given) c
 	};
 	std::vector<search_step> steps =
 		refined_search(run, false, C_given ? param.C : derived_start(param.solver_type));
-	// In the order of C; the first of equal accuracies is the smallest C.
-	std::sort(steps.begin(), steps.end(),
-	          [](const search_step &a, const search_step &b) { return a.C < b.C; });
-	search_step best = steps.front();
-	for (const search_step &s : steps) {
-		if (s.accuracy > best.accuracy)
-			best = s;
-		if (processes_.rank == 0)
+	const search_step best = best_in_order_of_C(steps);
+	if (processes_.rank == 0)
+		for (const search_step &s : steps)
 			printf("C = %g Cross Validation Accuracy = %g%%\n", s.C, s.accuracy);
-	}
 	if (processes_.rank == 0)
 		printf("Best C = %g Cross Validation Accuracy = %g%%\n", best.C, best.accuracy);
 	parameter at_best = param;

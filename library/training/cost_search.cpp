@@ -274,11 +274,12 @@ fold_points scaled(fold_points points, double ratio)
 	return points;
 }
 
-// The steps of the cheaper search in the order they run.  A step starts from the points where the
-// folds ended at another C; dual points are scaled by the ratio of the Cs, since for small C the
-// duals sit at their bound, which moves with C (the solvers clip them into the new box).  The
-// weights are not: the unpenalized intercept of -B does not grow with C, and scaled weights were
-// measured to cost more passes than unscaled ones.
+// The steps of the cheaper search in the order they run.  A step starts
+// from the points where the folds ended at another C; dual points are
+// scaled by the ratio of the Cs, since for small C the duals sit at their
+// bound, which moves with C (the solvers clip them into the new box).  The
+// weights are not: the unpenalized intercept of -B does not grow with C,
+// and scaled weights were measured to cost more passes than unscaled ones.
 class stepped_search {
 public:
 	stepped_search(const step_runner &steps, bool dual) : steps_(steps), dual_(dual) {}
@@ -382,26 +383,45 @@ double cost_search_start(const problem *prob, const parameter *param)
 	return derived_start(*prob, param->solver_type);
 }
 
+search_step best_in_order_of_C(std::vector<search_step> &steps)
+{
+	std::sort(steps.begin(), steps.end(),
+	          [](const search_step &a, const search_step &b) { return a.C < b.C; });
+	search_step best{NAN, NAN, 0};
+	// Strictly better only: a tie keeps the smaller C.
+	for (const search_step &step : steps)
+		if (!(step.accuracy <= best.accuracy))
+			best = step;
+	return best;
+}
+
 namespace {
 
 // The steps into a malloc'ed path of columns doubles per step (C, the
-// accuracy and, with three, the passes), and the first step of the
-// highest accuracy into best.
-void write_path(const std::vector<search_step> &steps, size_t columns, double **path,
-                search_step &best)
+// accuracy and, with three, the passes), in order of C, and the best of
+// them into best_C and best_accuracy; returns the best step.
+search_step write_path(std::vector<search_step> steps, size_t columns, double **path,
+                       double *best_C, double *best_accuracy)
 {
+	const search_step best = best_in_order_of_C(steps);
 	*path = malloc_array<double>(columns * steps.size());
-	best = {NAN, NAN, 0};
 	for (size_t s = 0; s < steps.size(); s++) {
 		double *row = *path + columns * s;
 		row[0] = steps[s].C;
 		row[1] = steps[s].accuracy;
 		if (columns > 2)
 			row[2] = (double)steps[s].passes;
-		// Strictly better only: a tie keeps the one met first.
-		if (!(steps[s].accuracy <= best.accuracy))
-			best = steps[s];
 	}
+	*best_C = best.C;
+	*best_accuracy = best.accuracy;
+	return best;
+}
+
+// The C a search starts from: start_C, or the derived one when it is 0 or
+// less.
+double first_C(const problem &prob, const parameter &param, double start_C)
+{
+	return start_C > 0 ? start_C : cost_search_start(&prob, &param);
 }
 
 } // namespace
@@ -417,14 +437,10 @@ int cost_search(const problem *prob, const parameter *param, int nr_fold, double
 int cost_search_on(const problem &prob, const parameter &param, int nr_fold, double start_C,
                    engine_choice &engines, double *best_C, double *best_accuracy, double **path)
 {
-	const double first_C = start_C > 0 ? start_C : cost_search_start(&prob, &param);
 	report out(vordane_print_string);
 	const std::vector<search_step> steps =
-		search_cost(prob, param, nr_fold, first_C, engines, out, {});
-	search_step best;
-	write_path(steps, 2, path, best);
-	*best_C = best.C;
-	*best_accuracy = best.accuracy;
+		search_cost(prob, param, nr_fold, first_C(prob, param, start_C), engines, out, {});
+	write_path(steps, 2, path, best_C, best_accuracy);
 	return (int)steps.size();
 }
 
@@ -441,18 +457,10 @@ int cost_search_model_on(const problem &prob, const parameter &param, int nr_fol
                          engine_choice &engines, double *best_C, double *best_accuracy,
                          double **path, model **best_model)
 {
-	const double first_C = start_C > 0 ? start_C : cost_search_start(&prob, &param);
 	report out(vordane_print_string);
-	std::vector<search_step> steps =
-		search_cost_refined(prob, param, nr_fold, first_C, engines, out, {});
-	// In the order of C, so that the first of equal accuracies is the
-	// smallest C among them.
-	std::sort(steps.begin(), steps.end(),
-	          [](const search_step &a, const search_step &b) { return a.C < b.C; });
-	search_step best;
-	write_path(steps, 3, path, best);
-	*best_C = best.C;
-	*best_accuracy = best.accuracy;
+	const std::vector<search_step> steps = search_cost_refined(
+		prob, param, nr_fold, first_C(prob, param, start_C), engines, out, {});
+	const search_step best = write_path(steps, 3, path, best_C, best_accuracy);
 	if (best_model) {
 		parameter at_best = param;
 		at_best.C = best.C;

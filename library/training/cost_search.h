@@ -39,6 +39,10 @@ using step_runner = std::function<search_step(double C, const fold_points *from,
 // each run by run; dual: the points are dual variables, scaled with C.
 std::vector<search_step> refined_search(const step_runner &run, bool dual, double start_C);
 
+// Puts steps in order of C and returns the first of the highest accuracy
+// among them, the smallest C of equals; NaN C and accuracy for no steps.
+search_step best_in_order_of_C(std::vector<search_step> &steps);
+
 // The derivative of a type's loss at margin 0 with respect to the margin,
 // negated: the gradient of the loss part at w = 0 is
 // -C slope sum_i y_i x_i.
