@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,10 +23,34 @@
 
 #include "temp_file.h"
 
+// Root ignores the permission bits through two capabilities; without
+// them, in this process and in every program it runs, root is held by the
+// bits of the folders it owns as any owner is, while the folders on the
+// way (a private temporary folder of root's, say) stay reachable, as they
+// would not for another user.  False when they cannot be given up.
+inline bool give_up_overriding_permissions()
+{
+	const int overrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+	for (const int cap : overrides)
+		if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
+			return false;
+	__user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+	__user_cap_data_struct data[2]{};
+	if (syscall(SYS_capget, &header, data) != 0)
+		return false;
+	for (const int cap : overrides) {
+		const unsigned bit = 1u << (cap % 32);
+		data[cap / 32].effective &= ~bit;
+		data[cap / 32].permitted &= ~bit;
+		data[cap / 32].inheritable &= ~bit;
+	}
+	return syscall(SYS_capset, &header, data) == 0;
+}
+
 enum class write_limit {
 	file_size,        // RLIMIT_FSIZE, SIGXFSZ ignored: a write fails with EFBIG
 	full_device,      // the target is /dev/full, written directly: ENOSPC
-	read_only_folder, // as the user nobody when run as root: EACCES
+	read_only_folder, // root without its override of the bits: EACCES
 };
 
 struct write_failure {
@@ -90,9 +117,8 @@ public:
 		case write_limit::full_device:
 			return true;
 		case write_limit::read_only_folder:
-			// Root ignores the bits: the write is made as nobody.
 			return chmod(folder_.path.c_str(), 0555) == 0 &&
-			       (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0));
+			       (geteuid() != 0 || give_up_overriding_permissions());
 		}
 		return false;
 	}

@@ -2,20 +2,21 @@
 % file named by the variable target, in an octave-cli of its own under each
 % way a write fails: a file-size limit (SIGXFSZ ignored), a full device
 % (the target /dev/full, written directly) and a folder that may not be
-% written (as the user nobody when run as root, whom no bits stop).  Each
+% written (run as root, without the capabilities by which root overrides
+% the bits).  Each
 % must print "Error: cannot write WHAT TARGET: REASON" and leave the old
 % file byte for byte and nothing beside it.
 function expect_failed_write(code, what)
   modules = fileparts(which('savemodel'));
   [~, uid] = system('id -u');
-  as_nobody = '';
+  bound_by_bits = '';
   if str2double(uid) == 0
-    as_nobody = 'setpriv --reuid=65534 --regid=65534 --clear-groups';
+    bound_by_bits = 'setpriv --bounding-set -dac_override,-dac_read_search';
   end
   cases = {
     'a file-size limit', 'trap "" XFSZ; ulimit -f 8;', false, 'File too large'
     'a full device', '', true, 'No space left on device'
-    'a read-only folder', as_nobody, false, 'Permission denied'
+    'a read-only folder', bound_by_bits, false, 'Permission denied'
   };
   for i = 1:rows(cases)
     [limit, prefix, full_device, reason] = cases{i, :};
