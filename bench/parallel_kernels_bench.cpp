@@ -11,7 +11,8 @@
 // synthetic two-class problem of 10^6 instances by both engines.  Last,
 // the training of types 0 and 2 on a small two-class text problem,
 // TRAIN_TEXT_FILE (by default ../shared/data/debtext-libs.train.txt from
-// where the benchmark runs), by both engines at two tolerances.
+// where the benchmark runs), and on Fashion-MNIST's classes 0 against 6, by
+// both engines at two tolerances.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -235,6 +236,20 @@ void BM_train_text(benchmark::State &state)
 	time_training(state, text().prob(), std::pow(10.0, -(double)state.range(2)));
 }
 
+const image_rows &two_classes()
+{
+	static const image_rows rows(false);
+	return rows;
+}
+
+// Fashion-MNIST's classes 0 (T-shirt) against 6 (Shirt), 12000 images,
+// at tolerance 10^-range(2).
+void BM_train_fashion06(benchmark::State &state)
+{
+	if (have_images(state, two_classes()))
+		time_training(state, two_classes().prob(), std::pow(10.0, -(double)state.range(2)));
+}
+
 void BM_floor_synthetic(benchmark::State &state)
 {
 	const problem &prob = synthetic().prob();
@@ -293,6 +308,7 @@ BENCHMARK_TEMPLATE(BM_hv, l2r_l2_svc_fun)->Apply(threads);
 BENCHMARK(BM_floor_synthetic)->Apply(threads);
 BENCHMARK(BM_train_synthetic)->Apply(train_cases);
 BENCHMARK(BM_train_text)->Apply(text_cases);
+BENCHMARK(BM_train_fashion06)->Apply(text_cases);
 
 } // namespace
 
