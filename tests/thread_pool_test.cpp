@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "engine/thread_pool.h"
@@ -24,6 +26,32 @@ TEST(ThreadPool, RunsEveryItemOnceInNestedBatches)
 		for (const auto &r : runs)
 			EXPECT_EQ(r.load(), 1);
 		pool.for_each(0, [](int) { FAIL(); });
+	}
+}
+
+// Threads out of work stay awake only briefly: batches that come after the
+// workers fell asleep, and items long enough that the thread waiting for
+// them sleeps too, in nested batches, still run every item once.
+TEST(ThreadPool, RunsEveryItemOnceAfterItsThreadsSlept)
+{
+	const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+	for (const int threads : {2, 4}) {
+		SCOPED_TRACE(std::to_string(threads) + " threads");
+		thread_pool pool(threads);
+		for (int round = 0; round < 3; round++) {
+			pause(); // longer than the workers stay awake
+			std::vector<std::atomic<int>> runs(6 * 4);
+			pool.for_each(6, [&](int outer) {
+				pool.for_each(4, [&](int inner) {
+					if (inner == 3)
+						pause(); // the inner batch's thread sleeps till it
+						         // ends
+					runs[outer * 4 + inner]++;
+				});
+			});
+			for (const auto &r : runs)
+				EXPECT_EQ(r.load(), 1);
+		}
 	}
 }
 
