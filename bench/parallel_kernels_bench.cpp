@@ -185,6 +185,12 @@ void time_training(benchmark::State &state, const problem &prob, double eps)
 
 void BM_train_synthetic(benchmark::State &state) { time_training(state, synthetic().prob(), 0.01); }
 
+// The dual types at tolerance 10^-range(2).
+void BM_train_synthetic_dual(benchmark::State &state)
+{
+	time_training(state, synthetic().prob(), std::pow(10.0, -(double)state.range(2)));
+}
+
 // The rows of a sparse text file, without a bias; no instances when the
 // file cannot be read.
 struct text_rows {
@@ -302,6 +308,16 @@ void text_cases(benchmark::internal::Benchmark *b)
 	b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->UseRealTime();
 }
 
+// Types 1 and 3 at their default tolerance and at a tight one.
+void dual_cases(benchmark::internal::Benchmark *b)
+{
+	for (const int digits : {1, 4})
+		for (const int type : {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL})
+			for (const int t : {0, 1, 15})
+				b->Args({type, t, digits});
+	b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->UseRealTime();
+}
+
 BENCHMARK(BM_floor)->Apply(threads);
 BENCHMARK_TEMPLATE(BM_hv, l2r_lr_fun)->Apply(threads);
 BENCHMARK_TEMPLATE(BM_hv, l2r_l2_svc_fun)->Apply(threads);
@@ -309,6 +325,8 @@ BENCHMARK(BM_floor_synthetic)->Apply(threads);
 BENCHMARK(BM_train_synthetic)->Apply(train_cases);
 BENCHMARK(BM_train_text)->Apply(text_cases);
 BENCHMARK(BM_train_fashion06)->Apply(text_cases);
+BENCHMARK(BM_train_fashion06)->Apply(dual_cases);
+BENCHMARK(BM_train_synthetic_dual)->Apply(dual_cases);
 
 } // namespace
 
