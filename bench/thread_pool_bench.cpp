@@ -8,8 +8,10 @@
 // ceil(15 / threads) items one after the other.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/thread_pool.h"
 
@@ -54,12 +56,14 @@ void BM_for_each(benchmark::State &state) { time_batches(state, 0); }
 
 void BM_for_each_after_idle(benchmark::State &state) { time_batches(state, 1); }
 
+double minimum(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+
 void cases(benchmark::internal::Benchmark *b)
 {
 	for (const int us : {0, 1, 10, 100})
 		for (const int threads : {2, 8, 15})
 			b->Args({threads, us});
-	b->Unit(benchmark::kMicrosecond)->UseRealTime();
+	b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum)->UseRealTime();
 }
 
 BENCHMARK(BM_for_each)->Apply(cases);
