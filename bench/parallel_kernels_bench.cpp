@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
@@ -299,23 +300,27 @@ void train_cases(benchmark::internal::Benchmark *b)
 		->UseRealTime();
 }
 
+// The types at the tolerances 10^-digits, by the serial engine, by -n 1
+// and by -n 15.
+void tolerance_cases(benchmark::internal::Benchmark *b, std::initializer_list<int> types,
+                     std::initializer_list<int> digits)
+{
+	for (const int d : digits)
+		for (const int type : types)
+			for (const int t : {0, 1, 15})
+				b->Args({type, t, d});
+	b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->UseRealTime();
+}
+
 void text_cases(benchmark::internal::Benchmark *b)
 {
-	for (const int digits : {2, 5})
-		for (const int type : {L2R_LR, L2R_L2LOSS_SVC})
-			for (const int t : {0, 1, 15})
-				b->Args({type, t, digits});
-	b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->UseRealTime();
+	tolerance_cases(b, {L2R_LR, L2R_L2LOSS_SVC}, {2, 5});
 }
 
 // Types 1 and 3 at their default tolerance and at a tight one.
 void dual_cases(benchmark::internal::Benchmark *b)
 {
-	for (const int digits : {1, 4})
-		for (const int type : {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL})
-			for (const int t : {0, 1, 15})
-				b->Args({type, t, digits});
-	b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->UseRealTime();
+	tolerance_cases(b, {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL}, {1, 4});
 }
 
 BENCHMARK(BM_floor)->Apply(threads);
