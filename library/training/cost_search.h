@@ -39,6 +39,30 @@ using step_runner = std::function<search_step(double C, const fold_points *from,
 // each run by run; dual: the points are dual variables, scaled with C.
 std::vector<search_step> refined_search(const step_runner &run, bool dual, double start_C);
 
+// The steps from first_C in the order they run, each run by run: the
+// first cold, then down and up the doubling grid (not below lowest_C)
+// while the accuracy rises.
+std::vector<search_step> search_around(const step_runner &run, bool dual, double first_C,
+                                       double lowest_C);
+
+// A step on the sample of a search: as step_runner at C (the sample's
+// own), also writing for each sampled instance, in order, whether its
+// out-of-fold label is its own.
+using sample_runner = std::function<search_step(double C, const fold_points *from, fold_points &to,
+                                                std::vector<char> &right)>;
+
+// The sample of the cheaper search among l instances: every eighth, from
+// the first, fixed by the data alone.
+std::vector<int> search_sample(int l);
+
+// The steps of the cheaper search on data labelled y, in the order they
+// run, each run by run: when the sample holds enough instances of two
+// classes or more, the steps of refined_search on it by on_sample (not
+// part of the path), then search_around from the C they give; else
+// refined_search.
+std::vector<search_step> cheaper_search(const step_runner &run, const sample_runner &on_sample,
+                                        const std::vector<int> &y, bool dual, double start_C);
+
 // Puts steps in order of C and returns the first of the highest accuracy
 // among them, the smallest C of equals; NaN C and accuracy for no steps.
 search_step best_in_order_of_C(std::vector<search_step> &steps);
