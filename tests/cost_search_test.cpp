@@ -364,13 +364,13 @@ bool ran_at(const std::vector<search_step> &path, double C)
 }
 
 // The plan of the cheaper search, with steps that answer by a rule: on
-// the sample, every eighth of 4000 instances, the accuracy peaks at C =
-// 1/2, and 1/4 lies within the sample's noise of it (one instance fewer
-// right: two lost, one gained); on all the data it peaks at C = 2.  So
-// refined_search's steps on the sample (from 2^-10: a stride of 64, then
-// of 4 until 1 fails, then up to 1/2) at C times sqrt(8), then a cold
-// step at 1/4 on all the data and the walk up to 4, which fails; the walk
-// down ends at once at the visited 1.
+// the sample, every eighth of 4000 instances, the accuracy peaks at C = 1,
+// and 1/4 lies within the sample's noise of it (one instance fewer right:
+// two lost, one gained); on all the data it peaks at C = 2.  So the
+// coarse strides on the sample (from 2^-10: a stride of 64, then of 4
+// until 4 fails) at C times sqrt(8), then a cold step at 1/4 on all the
+// data and the walk up to 4, which fails; the walk down ends at once at
+// the visited 1.
 TEST(CostSearchModel, SampleStepsThenAColdStepAtTheSmallestCAsGoodAsTheSamplesBestThenUp)
 {
 	const int l = 4000, m = l / 8;
@@ -378,8 +378,8 @@ TEST(CostSearchModel, SampleStepsThenAColdStepAtTheSmallestCAsGoodAsTheSamplesBe
 	const sample_runner on_sample = [&](double C, const fold_points *, fold_points &,
 	                                    std::vector<char> &right) {
 		sample_C.push_back(C);
-		const double d = std::fabs(std::log2(C / std::sqrt(8.0) / 0.5));
-		const bool quarter = d == 1 && C < std::sqrt(8.0) * 0.5;
+		const double d = std::fabs(std::log2(C / std::sqrt(8.0)));
+		const bool quarter = d == 2 && C < std::sqrt(8.0);
 		const int k = C / std::sqrt(8.0) < 0x1p-5 ? 250
 		              : quarter                   ? 450
 		                                          : 450 - (int)(40 * d);
@@ -401,7 +401,7 @@ TEST(CostSearchModel, SampleStepsThenAColdStepAtTheSmallestCAsGoodAsTheSamplesBe
 	for (int i = 0; i < l; i++)
 		y[i] = i % 3;
 	const std::vector<search_step> path = cheaper_search(run, on_sample, y, true, 0x1p-10);
-	std::vector<double> expected_sample = {0x1p-10, 0x1p-4, 0.25, 1, 0.5};
+	std::vector<double> expected_sample = {0x1p-10, 0x1p-4, 0.25, 1, 4};
 	for (double &C : expected_sample)
 		C *= std::sqrt(8.0);
 	EXPECT_EQ(sample_C, expected_sample);

@@ -40,9 +40,9 @@ const double moved_by = 1;
 const double flat_stride = 64;
 const double coarse_stride = 4;
 const int coarse_patience = 1;
-// The cheaper search runs refined_search on every sample_stride-th
+// The cheaper search runs coarse_steps on every sample_stride-th
 // instance, when that makes at least smallest_sample of them, at an
-// eighth of the cost of a step on all the data, and then walks the
+// eighth of the cost of steps on all the data, and then walks the
 // doubling grid on all the data from the C the sample gives: a warm dual
 // step costs about what a cold one does, so the steps on all the data are
 // what a search pays for.
@@ -382,9 +382,10 @@ bool as_good_as(const std::vector<char> &right, const std::vector<char> &best_ri
 	return (double)(worse - better) <= std::sqrt((double)(worse + better));
 }
 
-// The C where the search on all the data starts: the smallest C of the
-// cheaper search's steps on a sample of sample_l out of whole_l
-// instances that the sample cannot tell from its best.  The loss sums
+// The C where the search on all the data starts: the smallest C of
+// coarse_steps on a sample of sample_l out of whole_l instances that the
+// sample cannot tell from their best (the walk on all the data refines
+// it).  The loss sums
 // over the instances, so the sample at C whole_l / sample_l would weigh
 // it against the regularizer as all the data do at C; but the best C per
 // instance falls as the instances grow, and with that factor the sample's
@@ -402,8 +403,8 @@ double sample_start(const sample_runner &on_sample, int whole_l, int sample_l, b
 		rights.emplace_back(C, std::move(right));
 		return step;
 	};
-	std::vector<search_step> path = refined_search(run, dual, start_C);
-	const double best = best_in_order_of_C(path).C;
+	stepped_search search(run, dual);
+	const double best = coarse_steps(search, start_C).C;
 	std::sort(rights.begin(), rights.end());
 	const auto at_best = std::find_if(rights.begin(), rights.end(),
 	                                  [best](const auto &r) { return r.first == best; });

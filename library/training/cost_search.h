@@ -57,9 +57,9 @@ std::vector<int> search_sample(int l);
 
 // The steps of the cheaper search on data labelled y, in the order they
 // run, each run by run: when the sample holds enough instances of two
-// classes or more, the steps of refined_search on it by on_sample (not
-// part of the path), then search_around from the C they give; else
-// refined_search.
+// classes or more, the coarse strides of refined_search on it by
+// on_sample (not part of the path), then search_around from the C they
+// give; else refined_search.
 std::vector<search_step> cheaper_search(const step_runner &run, const sample_runner &on_sample,
                                         const std::vector<int> &y, bool dual, double start_C);
 
