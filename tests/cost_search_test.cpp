@@ -62,6 +62,42 @@ observed_search observe_search(const problem &prob, const parameter &param, int 
 	return r;
 }
 
+// The search on one thread, after checking that it takes the same steps
+// on each of thread_counts.
+observed_search same_for_thread_counts(const problem &prob, const parameter &param,
+                                       search_function search,
+                                       const std::vector<int> &thread_counts)
+{
+	const observed_search base = observe_search(prob, param, 1, search);
+	for (const int threads : thread_counts) {
+		const observed_search other = observe_search(prob, param, threads, search);
+		EXPECT_EQ(other.targets, base.targets) << threads << " threads";
+		EXPECT_EQ(other.path.size(), base.path.size()) << threads << " threads";
+		for (size_t s = 0; s < std::min(base.path.size(), other.path.size()); s++) {
+			EXPECT_EQ(other.path[s].C, base.path[s].C);
+			EXPECT_EQ(other.path[s].accuracy, base.path[s].accuracy);
+			EXPECT_EQ(other.path[s].passes, base.path[s].passes);
+		}
+	}
+	return base;
+}
+
+// The search's first step predicts as the cold cross-validation at its C
+// on the engine of nr_thread (0: the serial one).
+void expect_cold_first_step(const problem &prob, const parameter &param,
+                            const observed_search &search, int nr_thread)
+{
+	parameter first = param;
+	first.C = search.path.at(0).C;
+	std::vector<int> cold(prob.l);
+	const print_capture quiet;
+	if (nr_thread)
+		cross_validation_parallel(&prob, &first, 5, 1, nr_thread, cold.data());
+	else
+		cross_validation_seeded(&prob, &first, 5, 1, cold.data());
+	EXPECT_EQ(search.targets.at(0), cold) << "C = " << first.C;
+}
+
 // What cost_search_model answers.
 struct model_search {
 	std::vector<search_step> path;
@@ -83,6 +119,23 @@ model_search run_model_search(const problem &prob, const parameter &param, doubl
 		r.path.push_back({path[3 * s], path[3 * s + 1], (long)path[3 * s + 2]});
 	free(path);
 	return r;
+}
+
+// The search's model is the one that the training entry of the same
+// engine gives at the best C, bit for bit.
+void expect_model_at_best(const problem &prob, const parameter &param, const model_search &r,
+                          int nr_thread)
+{
+	parameter at_best = param;
+	at_best.C = r.best_C;
+	const print_capture quiet;
+	const model_ptr expected(nr_thread ? train_parallel(&prob, &at_best, 1, nr_thread)
+	                                   : train_seeded(&prob, &at_best, 1));
+	ASSERT_NE(r.m, nullptr);
+	EXPECT_EQ(r.m->param.C, r.best_C);
+	const size_t size = (size_t)weight_rows(r.m.get()) * weight_columns(r.m.get());
+	EXPECT_EQ(std::vector<double>(r.m->w, r.m->w + size),
+	          std::vector<double>(expected->w, expected->w + size));
 }
 
 // The number after every "#iter = " of a progress text.
@@ -181,23 +234,9 @@ TEST(CostSearch, SameStepsForEveryThreadCountAndAColdFirstStep)
 			SCOPED_TRACE("solver " + std::to_string(type) +
 			             (run == search_cost ? " doubling" : " cheaper"));
 			const parameter param = make_param(type, 1, default_eps(type));
-			const observed_search base = observe_search(p.prob, param, 1, run);
-			for (const int threads : {2, 3, 8}) {
-				const observed_search other =
-					observe_search(p.prob, param, threads, run);
-				ASSERT_EQ(other.targets, base.targets) << threads << " threads";
-				for (size_t s = 0; s < base.path.size(); s++) {
-					EXPECT_EQ(other.path[s].C, base.path[s].C);
-					EXPECT_EQ(other.path[s].accuracy, base.path[s].accuracy);
-					EXPECT_EQ(other.path[s].passes, base.path[s].passes);
-				}
-			}
-			parameter first = param;
-			first.C = base.path[0].C;
-			std::vector<int> cold(p.prob.l);
-			const print_capture quiet;
-			cross_validation_parallel(&p.prob, &first, 5, 1, 4, cold.data());
-			EXPECT_EQ(base.targets[0], cold);
+			const observed_search base =
+				same_for_thread_counts(p.prob, param, run, {2, 3, 8});
+			expect_cold_first_step(p.prob, param, base, 4);
 		}
 }
 
@@ -299,18 +338,7 @@ TEST(CostSearchModel, PathOnTheDoublingGridBestFirstHighestModelTrainedAtIt)
 			}
 			EXPECT_EQ(r.best_C, r.path[best].C);
 			EXPECT_EQ(r.best_accuracy, r.path[best].accuracy);
-			parameter at_best = param;
-			at_best.C = r.best_C;
-			const print_capture quiet;
-			const model_ptr expected(
-				threads ? train_parallel(&noisy.prob, &at_best, 1, threads)
-					: train_seeded(&noisy.prob, &at_best, 1));
-			ASSERT_NE(r.m, nullptr);
-			EXPECT_EQ(r.m->param.C, r.best_C);
-			const size_t size =
-				(size_t)weight_rows(r.m.get()) * weight_columns(r.m.get());
-			EXPECT_EQ(std::vector<double>(r.m->w, r.m->w + size),
-			          std::vector<double>(expected->w, expected->w + size));
+			expect_model_at_best(noisy.prob, param, r, threads);
 		}
 }
 
@@ -432,35 +460,13 @@ TEST(CostSearchModel, SampledSearchSameForEveryThreadCountColdFirstStepBestAmong
 		SCOPED_TRACE("solver " + std::to_string(type));
 		const parameter param = make_param(type, 1, default_eps(type));
 		const double start = cost_search_start(&p.prob, &param);
-		const observed_search base = observe_search(p.prob, param, 1, search_cost_refined);
+		const observed_search base =
+			same_for_thread_counts(p.prob, param, search_cost_refined, {3, 8});
 		ASSERT_GE(base.path.size(), 2u);
-		for (const int threads : {3, 8}) {
-			const observed_search other =
-				observe_search(p.prob, param, threads, search_cost_refined);
-			ASSERT_EQ(other.targets, base.targets) << threads << " threads";
-			ASSERT_EQ(other.path.size(), base.path.size());
-			for (size_t s = 0; s < base.path.size(); s++) {
-				EXPECT_EQ(other.path[s].C, base.path[s].C);
-				EXPECT_EQ(other.path[s].accuracy, base.path[s].accuracy);
-				EXPECT_EQ(other.path[s].passes, base.path[s].passes);
-			}
-		}
-		parameter first = param;
-		first.C = base.path[0].C;
-		std::vector<int> cold(p.prob.l);
-		{
-			const print_capture quiet;
-			cross_validation_parallel(&p.prob, &first, 5, 1, 4, cold.data());
-		}
-		EXPECT_EQ(base.targets[0], cold);
+		expect_cold_first_step(p.prob, param, base, 4);
 		const observed_search serial =
 			observe_search(p.prob, param, 0, search_cost_refined);
-		first.C = serial.path[0].C;
-		{
-			const print_capture quiet;
-			cross_validation_seeded(&p.prob, &first, 5, 1, cold.data());
-		}
-		EXPECT_EQ(serial.targets[0], cold);
+		expect_cold_first_step(p.prob, param, serial, 0);
 
 		std::vector<search_step> sorted = base.path;
 		const search_step best = best_in_order_of_C(sorted);
@@ -486,17 +492,7 @@ TEST(CostSearchModel, SampledSearchSameForEveryThreadCountColdFirstStepBestAmong
 			const model_search r = run_model_search(p.prob, param, 0, threads);
 			std::vector<search_step> own = (threads ? base : serial).path;
 			EXPECT_EQ(r.best_C, best_in_order_of_C(own).C);
-			parameter at_best = param;
-			at_best.C = r.best_C;
-			const print_capture quiet;
-			const model_ptr expected(
-				threads ? train_parallel(&p.prob, &at_best, 1, threads)
-					: train_seeded(&p.prob, &at_best, 1));
-			ASSERT_NE(r.m, nullptr);
-			const size_t size =
-				(size_t)weight_rows(r.m.get()) * weight_columns(r.m.get());
-			EXPECT_EQ(std::vector<double>(r.m->w, r.m->w + size),
-			          std::vector<double>(expected->w, expected->w + size));
+			expect_model_at_best(p.prob, param, r, threads);
 		}
 	}
 }
