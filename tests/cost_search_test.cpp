@@ -121,6 +121,28 @@ model_search run_model_search(const problem &prob, const parameter &param, doubl
 	return r;
 }
 
+// Checks that each step of a serial search predicts as the cold
+// cross-validation at its C, skipping, when skip_limited, those where a
+// cold solver stops at its pass limit; returns the number compared.
+size_t steps_predicting_cold(const problem &prob, const parameter &param,
+                             const observed_search &search, bool skip_limited)
+{
+	size_t compared = 0;
+	for (size_t s = 0; s < search.path.size(); s++) {
+		parameter at_C = param;
+		at_C.C = search.path[s].C;
+		std::vector<int> cold(prob.l);
+		const print_capture capture;
+		cross_validation_seeded(&prob, &at_C, 5, 1, cold.data());
+		if (skip_limited &&
+		    print_capture::text().find("max number of iterations") != std::string::npos)
+			continue;
+		EXPECT_EQ(search.targets[s], cold) << "C = " << at_C.C;
+		compared++;
+	}
+	return compared;
+}
+
 // The search's model is the one that the training entry of the same
 // engine gives at the best C, bit for bit.
 void expect_model_at_best(const problem &prob, const parameter &param, const model_search &r,
@@ -207,21 +229,8 @@ TEST(CostSearch, EveryStepPredictsAsAColdCrossValidationAtItsC)
 			const parameter param = make_param(type, 1, default_eps(type) * 1e-4);
 			const observed_search search = observe_search(p.prob, param, 0, run);
 			ASSERT_GE(search.path.size(), 3u);
-			size_t compared = 0;
-			for (size_t s = 0; s < search.path.size(); s++) {
-				parameter at_C = param;
-				at_C.C = search.path[s].C;
-				std::vector<int> cold(p.prob.l);
-				const print_capture capture;
-				cross_validation_seeded(&p.prob, &at_C, 5, 1, cold.data());
-				if (run != search_cost &&
-				    print_capture::text().find("max number of iterations") !=
-				            std::string::npos)
-					continue;
-				EXPECT_EQ(search.targets[s], cold) << "C = " << at_C.C;
-				compared++;
-			}
-			EXPECT_GE(compared, 3u);
+			EXPECT_GE(steps_predicting_cold(p.prob, param, search, run != search_cost),
+			          3u);
 			EXPECT_NE(search.path.front().accuracy, search.path.back().accuracy);
 		}
 }
@@ -509,14 +518,7 @@ TEST(CostSearchModel, SampledStepsPredictAsAColdCrossValidationAtTheirC)
 		const observed_search search =
 			observe_search(p.prob, param, 0, search_cost_refined);
 		ASSERT_GE(search.path.size(), 2u);
-		for (size_t s = 0; s < search.path.size(); s++) {
-			parameter at_C = param;
-			at_C.C = search.path[s].C;
-			std::vector<int> cold(p.prob.l);
-			const print_capture quiet;
-			cross_validation_seeded(&p.prob, &at_C, 5, 1, cold.data());
-			EXPECT_EQ(search.targets[s], cold) << "C = " << at_C.C;
-		}
+		EXPECT_EQ(steps_predicting_cold(p.prob, param, search, false), search.path.size());
 	}
 }
 
