@@ -385,12 +385,12 @@ bool as_good_as(const std::vector<char> &right, const std::vector<char> &best_ri
 // The C where the search on all the data starts: the smallest C of
 // coarse_steps on a sample of sample_l out of whole_l instances that the
 // sample cannot tell from their best (the walk on all the data refines
-// it).  The loss sums
-// over the instances, so the sample at C whole_l / sample_l would weigh
-// it against the regularizer as all the data do at C; but the best C per
-// instance falls as the instances grow, and with that factor the sample's
-// best lay two or three doublings below that of all the data (the Debian
-// text set, types 1 and 3), with its square root within one.
+// it).  The loss sums over the instances, so the sample at C whole_l /
+// sample_l would weigh it against the regularizer as all the data do at
+// C; but the best C per instance falls as the instances grow, and with
+// that factor the sample's best lay two or three doublings below that of
+// all the data (the Debian text set, types 1 and 3), with its square root
+// within one.
 double sample_start(const sample_runner &on_sample, int whole_l, int sample_l, bool dual,
                     double start_C)
 {

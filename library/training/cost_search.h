@@ -35,13 +35,15 @@ using fold_points = std::vector<std::vector<double>>;
 // to (which may be from).
 using step_runner = std::function<search_step(double C, const fold_points *from, fold_points &to)>;
 
-// The steps of the cheaper search from start_C in the order they run,
-// each run by run; dual: the points are dual variables, scaled with C.
+// The steps of the cheaper search on all the data from start_C in the
+// order they run, each run by run: the coarse strides, then the walk of
+// search_around from their best; dual: the points are dual variables,
+// scaled with C.
 std::vector<search_step> refined_search(const step_runner &run, bool dual, double start_C);
 
 // The steps from first_C in the order they run, each run by run: the
-// first cold, then down and up the doubling grid (not below lowest_C)
-// while the accuracy rises.
+// first cold, then up the doubling grid while the accuracy rises, then
+// down from the best of those (not below lowest_C) in the same way.
 std::vector<search_step> search_around(const step_runner &run, bool dual, double first_C,
                                        double lowest_C);
 
