@@ -7,7 +7,8 @@
 % held to: search / cold -v at the best C (at most 3), cold grid / search
 % (at least 3), and how far the cold accuracy at the chosen C lies below
 % the best of the cold grid (at most 0.2 points).  passes is the sum of
-% the path's third column, the solvers' passes over the whole search.
+% the path's third column, the solvers' passes over the search's steps on
+% all the data (the steps on its sample are not in the path).
 % Times are min / median of 3 runs of the search and of the cold -v at
 % the best C, interleaved so that both meet the same load; the cold grid
 % is timed once (its many calls average the load out).  sets is a cell

@@ -158,13 +158,23 @@ int cost_search(const struct problem *prob, const struct parameter *param, int n
 /* The search for C at the cost of a few cross-validations, ending in the
  * model trained at the best C.  Its steps are cross-validations as
  * cost_search's are (the same folds and draws, the first at start_C, each
- * fold starting from where it ended at another C), on a sparser grid:
- * from start_C it strides by 64 while the accuracy lies within one point
- * of start_C's, then by 4 up to 1024 until a step does not raise the best
- * accuracy; then, from the best C, it steps down and then up the doubling
- * grid (start_C times powers of two, within [start_C, 1024]) while each
- * step raises the accuracy of the one before.  The starts of the dual
- * types are scaled by the ratio of the Cs before their clipping.
+ * fold starting from where it ended at another C), on a sparser grid,
+ * start_C times powers of two within [start_C, 1024].  With 2000
+ * instances or more it first finds where to start from a sample, every
+ * eighth instance from the first, fixed by the data alone: on it (its C
+ * multiplied by the square root of the ratio of the instance counts) it
+ * strides from start_C by 64 while the accuracy lies within one point of
+ * start_C's, then by 4 until a step does not raise the best, and takes
+ * the smallest C whose out-of-fold labels the sample cannot tell from
+ * those of its best (the surplus of instances right at the best, among
+ * those where the two differ, is within the square root of their
+ * number).  These steps are not part of the path.  On all the data it
+ * then runs that C cold and steps up the doubling grid while each step
+ * raises the accuracy of the one before, and then down from the best of
+ * those in the same way.  With fewer instances it runs the strides from
+ * start_C on all the data, then walks up and down from the best in the
+ * same way.  The starts of the dual types are scaled by the ratio of the
+ * Cs before their clipping.
  * Returns the number of steps; *path receives them in increasing C, a
  * malloc'ed array of three doubles per step (C, the accuracy in percent,
  * the solvers' passes over their data at that step summed over the folds

@@ -84,9 +84,14 @@
 %   L1-regularized types, 5 and 6, predict one class there; the others
 %   keep w close to C times one fixed vector).  From c the search strides
 %   by 64 while the accuracy lies within one point (percent) of that of c,
-%   then by 4 until a value does not raise the best accuracy; then it
-%   steps from the best C down and then up the doubling grid while each
-%   step raises the accuracy of the one before.  It prints one line per C
+%   then by 4 until a value does not raise the best accuracy.  With 2000
+%   instances or more these strides run on a sample, every eighth
+%   instance (at C times sqrt(8)), and the search on all the data starts
+%   at the smallest C the sample cannot tell from its best; with fewer
+%   they run on all the data.  Then it steps from there up the doubling
+%   grid while each step raises the accuracy of the one before, and then
+%   down from the best.  The sample's steps are not in the path: every C
+%   of the path is a cross-validation on all the data.  It prints one line per C
 %   (in increasing C) and the best at the end, and returns best_C, the C
 %   of the highest accuracy (the smallest of equals), best_accuracy, path,
 %   one row [C accuracy passes] per C tried in increasing C, where passes

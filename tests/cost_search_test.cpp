@@ -5,6 +5,7 @@
 // the solvers' passes and its model is the one trained at its best C.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -61,6 +62,42 @@ observed_search observe_search(const problem &prob, const parameter &param, int 
 	return r;
 }
 
+// The search on one thread, after checking that it takes the same steps
+// on each of thread_counts.
+observed_search same_for_thread_counts(const problem &prob, const parameter &param,
+                                       search_function search,
+                                       const std::vector<int> &thread_counts)
+{
+	const observed_search base = observe_search(prob, param, 1, search);
+	for (const int threads : thread_counts) {
+		const observed_search other = observe_search(prob, param, threads, search);
+		EXPECT_EQ(other.targets, base.targets) << threads << " threads";
+		EXPECT_EQ(other.path.size(), base.path.size()) << threads << " threads";
+		for (size_t s = 0; s < std::min(base.path.size(), other.path.size()); s++) {
+			EXPECT_EQ(other.path[s].C, base.path[s].C);
+			EXPECT_EQ(other.path[s].accuracy, base.path[s].accuracy);
+			EXPECT_EQ(other.path[s].passes, base.path[s].passes);
+		}
+	}
+	return base;
+}
+
+// The search's first step predicts as the cold cross-validation at its C
+// on the engine of nr_thread (0: the serial one).
+void expect_cold_first_step(const problem &prob, const parameter &param,
+                            const observed_search &search, int nr_thread)
+{
+	parameter first = param;
+	first.C = search.path.at(0).C;
+	std::vector<int> cold(prob.l);
+	const print_capture quiet;
+	if (nr_thread)
+		cross_validation_parallel(&prob, &first, 5, 1, nr_thread, cold.data());
+	else
+		cross_validation_seeded(&prob, &first, 5, 1, cold.data());
+	EXPECT_EQ(search.targets.at(0), cold) << "C = " << first.C;
+}
+
 // What cost_search_model answers.
 struct model_search {
 	std::vector<search_step> path;
@@ -82,6 +119,45 @@ model_search run_model_search(const problem &prob, const parameter &param, doubl
 		r.path.push_back({path[3 * s], path[3 * s + 1], (long)path[3 * s + 2]});
 	free(path);
 	return r;
+}
+
+// Checks that each step of a serial search predicts as the cold
+// cross-validation at its C, skipping, when skip_limited, those where a
+// cold solver stops at its pass limit; returns the number compared.
+size_t steps_predicting_cold(const problem &prob, const parameter &param,
+                             const observed_search &search, bool skip_limited)
+{
+	size_t compared = 0;
+	for (size_t s = 0; s < search.path.size(); s++) {
+		parameter at_C = param;
+		at_C.C = search.path[s].C;
+		std::vector<int> cold(prob.l);
+		const print_capture capture;
+		cross_validation_seeded(&prob, &at_C, 5, 1, cold.data());
+		if (skip_limited &&
+		    print_capture::text().find("max number of iterations") != std::string::npos)
+			continue;
+		EXPECT_EQ(search.targets[s], cold) << "C = " << at_C.C;
+		compared++;
+	}
+	return compared;
+}
+
+// The search's model is the one that the training entry of the same
+// engine gives at the best C, bit for bit.
+void expect_model_at_best(const problem &prob, const parameter &param, const model_search &r,
+                          int nr_thread)
+{
+	parameter at_best = param;
+	at_best.C = r.best_C;
+	const print_capture quiet;
+	const model_ptr expected(nr_thread ? train_parallel(&prob, &at_best, 1, nr_thread)
+	                                   : train_seeded(&prob, &at_best, 1));
+	ASSERT_NE(r.m, nullptr);
+	EXPECT_EQ(r.m->param.C, r.best_C);
+	const size_t size = (size_t)weight_rows(r.m.get()) * weight_columns(r.m.get());
+	EXPECT_EQ(std::vector<double>(r.m->w, r.m->w + size),
+	          std::vector<double>(expected->w, expected->w + size));
 }
 
 // The number after every "#iter = " of a progress text.
@@ -153,21 +229,8 @@ TEST(CostSearch, EveryStepPredictsAsAColdCrossValidationAtItsC)
 			const parameter param = make_param(type, 1, default_eps(type) * 1e-4);
 			const observed_search search = observe_search(p.prob, param, 0, run);
 			ASSERT_GE(search.path.size(), 3u);
-			size_t compared = 0;
-			for (size_t s = 0; s < search.path.size(); s++) {
-				parameter at_C = param;
-				at_C.C = search.path[s].C;
-				std::vector<int> cold(p.prob.l);
-				const print_capture capture;
-				cross_validation_seeded(&p.prob, &at_C, 5, 1, cold.data());
-				if (run != search_cost &&
-				    print_capture::text().find("max number of iterations") !=
-				            std::string::npos)
-					continue;
-				EXPECT_EQ(search.targets[s], cold) << "C = " << at_C.C;
-				compared++;
-			}
-			EXPECT_GE(compared, 3u);
+			EXPECT_GE(steps_predicting_cold(p.prob, param, search, run != search_cost),
+			          3u);
 			EXPECT_NE(search.path.front().accuracy, search.path.back().accuracy);
 		}
 }
@@ -180,23 +243,9 @@ TEST(CostSearch, SameStepsForEveryThreadCountAndAColdFirstStep)
 			SCOPED_TRACE("solver " + std::to_string(type) +
 			             (run == search_cost ? " doubling" : " cheaper"));
 			const parameter param = make_param(type, 1, default_eps(type));
-			const observed_search base = observe_search(p.prob, param, 1, run);
-			for (const int threads : {2, 3, 8}) {
-				const observed_search other =
-					observe_search(p.prob, param, threads, run);
-				ASSERT_EQ(other.targets, base.targets) << threads << " threads";
-				for (size_t s = 0; s < base.path.size(); s++) {
-					EXPECT_EQ(other.path[s].C, base.path[s].C);
-					EXPECT_EQ(other.path[s].accuracy, base.path[s].accuracy);
-					EXPECT_EQ(other.path[s].passes, base.path[s].passes);
-				}
-			}
-			parameter first = param;
-			first.C = base.path[0].C;
-			std::vector<int> cold(p.prob.l);
-			const print_capture quiet;
-			cross_validation_parallel(&p.prob, &first, 5, 1, 4, cold.data());
-			EXPECT_EQ(base.targets[0], cold);
+			const observed_search base =
+				same_for_thread_counts(p.prob, param, run, {2, 3, 8});
+			expect_cold_first_step(p.prob, param, base, 4);
 		}
 }
 
@@ -298,18 +347,7 @@ TEST(CostSearchModel, PathOnTheDoublingGridBestFirstHighestModelTrainedAtIt)
 			}
 			EXPECT_EQ(r.best_C, r.path[best].C);
 			EXPECT_EQ(r.best_accuracy, r.path[best].accuracy);
-			parameter at_best = param;
-			at_best.C = r.best_C;
-			const print_capture quiet;
-			const model_ptr expected(
-				threads ? train_parallel(&noisy.prob, &at_best, 1, threads)
-					: train_seeded(&noisy.prob, &at_best, 1));
-			ASSERT_NE(r.m, nullptr);
-			EXPECT_EQ(r.m->param.C, r.best_C);
-			const size_t size =
-				(size_t)weight_rows(r.m.get()) * weight_columns(r.m.get());
-			EXPECT_EQ(std::vector<double>(r.m->w, r.m->w + size),
-			          std::vector<double>(expected->w, expected->w + size));
+			expect_model_at_best(noisy.prob, param, r, threads);
 		}
 }
 
@@ -345,6 +383,143 @@ TEST(CostSearchModel, OneClassHasNothingToSearchNorAModel)
 	EXPECT_EQ(m, nullptr);
 	EXPECT_TRUE(std::isnan(best_C));
 	EXPECT_TRUE(std::isnan(best_accuracy));
+}
+
+} // namespace
+
+namespace {
+
+// A problem whose sample (every eighth instance) is large enough for the
+// cheaper search's steps on it.
+owned_problem sampled_problem() { return owned_problem::random(2400, 8, {1, 2, 3}, 61, 0.5, 1); }
+
+// Whether C is among the path's.
+bool ran_at(const std::vector<search_step> &path, double C)
+{
+	return std::any_of(path.begin(), path.end(),
+	                   [C](const search_step &s) { return s.C == C; });
+}
+
+// The plan of the cheaper search, with steps that answer by a rule: on
+// the sample, every eighth of 4000 instances, the accuracy peaks at C = 1,
+// and 1/4 lies within the sample's noise of it (one instance fewer right:
+// two lost, one gained); on all the data it peaks at C = 2.  So the
+// coarse strides on the sample (from 2^-10: a stride of 64, then of 4
+// until 4 fails) at C times sqrt(8), then a cold step at 1/4 on all the
+// data and the walk up to 4, which fails; the walk down ends at once at
+// the visited 1.
+TEST(CostSearchModel, SampleStepsThenAColdStepAtTheSmallestCAsGoodAsTheSamplesBestThenUp)
+{
+	const int l = 4000, m = l / 8;
+	std::vector<double> sample_C;
+	const sample_runner on_sample = [&](double C, const fold_points *, fold_points &,
+	                                    std::vector<char> &right) {
+		sample_C.push_back(C);
+		const double d = std::fabs(std::log2(C / std::sqrt(8.0)));
+		const bool quarter = d == 2 && C < std::sqrt(8.0);
+		const int k = C / std::sqrt(8.0) < 0x1p-5 ? 250
+		              : quarter                   ? 450
+		                                          : 450 - (int)(40 * d);
+		for (int i = 0; i < m; i++)
+			right[i] = i < k;
+		if (quarter) {
+			right[448] = right[449] = 0;
+			right[460] = 1;
+		}
+		return search_step{C, 100.0 * std::count(right.begin(), right.end(), 1) / m, 1};
+	};
+	std::vector<bool> cold;
+	const step_runner run = [&](double C, const fold_points *from, fold_points &to) {
+		cold.push_back(from == nullptr);
+		to.assign(5, {C});
+		return search_step{C, 90 - std::fabs(std::log2(C / 2)), 1};
+	};
+	std::vector<int> y(l);
+	for (int i = 0; i < l; i++)
+		y[i] = i % 3;
+	const std::vector<search_step> path = cheaper_search(run, on_sample, y, true, 0x1p-10);
+	std::vector<double> expected_sample = {0x1p-10, 0x1p-4, 0.25, 1, 4};
+	for (double &C : expected_sample)
+		C *= std::sqrt(8.0);
+	EXPECT_EQ(sample_C, expected_sample);
+	std::vector<double> C;
+	for (const search_step &s : path)
+		C.push_back(s.C);
+	EXPECT_EQ(C, (std::vector<double>{0.25, 0.5, 1, 2, 4}));
+	EXPECT_EQ(cold, (std::vector<bool>{true, false, false, false, false}));
+
+	// Too few instances for a sample of 250 (249 from 1992): refined_search
+	// on all of them.
+	sample_C.clear();
+	y.resize(1992);
+	const std::vector<search_step> small = cheaper_search(run, on_sample, y, true, 0x1p-10);
+	EXPECT_TRUE(sample_C.empty());
+	EXPECT_EQ(small.front().C, 0x1p-10);
+}
+
+// On a problem large enough for the sample: the same steps for every
+// thread count; the first step on all the data is cold, the
+// cross-validation at its C; a step of the best accuracy has both its
+// neighbours on the doubling grid run, so the best is a local one of the
+// grid; the model is the one trained at the best C.
+TEST(CostSearchModel, SampledSearchSameForEveryThreadCountColdFirstStepBestAmongRunNeighbours)
+{
+	const owned_problem p = sampled_problem();
+	for (const int type : all_types) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		const parameter param = make_param(type, 1, default_eps(type));
+		const double start = cost_search_start(&p.prob, &param);
+		const observed_search base =
+			same_for_thread_counts(p.prob, param, search_cost_refined, {3, 8});
+		ASSERT_GE(base.path.size(), 2u);
+		expect_cold_first_step(p.prob, param, base, 4);
+		const observed_search serial =
+			observe_search(p.prob, param, 0, search_cost_refined);
+		expect_cold_first_step(p.prob, param, serial, 0);
+
+		std::vector<search_step> sorted = base.path;
+		const search_step best = best_in_order_of_C(sorted);
+		for (size_t s = 0; s < sorted.size(); s++) {
+			const double doublings = std::log2(sorted[s].C / start);
+			EXPECT_EQ(doublings, std::round(doublings)) << "C = " << sorted[s].C;
+			if (s > 0) {
+				EXPECT_GT(sorted[s].C, sorted[s - 1].C);
+			}
+		}
+		// Among equals the best is the smallest C, whose neighbour below
+		// may tie it and not have run; one of them has both neighbours.
+		EXPECT_TRUE(std::any_of(sorted.begin(), sorted.end(),
+		                        [&](const search_step &s) {
+						return s.accuracy == best.accuracy &&
+			                               (s.C / 2 < start ||
+			                                ran_at(sorted, s.C / 2)) &&
+			                               (s.C * 2 > 1024 || ran_at(sorted, s.C * 2));
+					}))
+			<< "best C " << best.C;
+
+		for (const int threads : {0, 3}) {
+			const model_search r = run_model_search(p.prob, param, 0, threads);
+			std::vector<search_step> own = (threads ? base : serial).path;
+			EXPECT_EQ(r.best_C, best_in_order_of_C(own).C);
+			expect_model_at_best(p.prob, param, r, threads);
+		}
+	}
+}
+
+// At tight tolerances the steps on all the data after the sample predict
+// as cold cross-validations at their Cs: the sample's steps do not enter
+// the path nor move the folds' draws.
+TEST(CostSearchModel, SampledStepsPredictAsAColdCrossValidationAtTheirC)
+{
+	const owned_problem p = sampled_problem();
+	for (const int type : {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL, L2R_L2LOSS_SVC}) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		const parameter param = make_param(type, 1, default_eps(type) * 1e-4);
+		const observed_search search =
+			observe_search(p.prob, param, 0, search_cost_refined);
+		ASSERT_GE(search.path.size(), 2u);
+		EXPECT_EQ(steps_predicting_cold(p.prob, param, search, false), search.path.size());
+	}
 }
 
 } // namespace

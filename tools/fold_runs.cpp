@@ -50,20 +50,21 @@ model_ptr fold_runs::train(const parameter &param, const std::vector<int> &order
 	return model_ptr(train_across(&blocks.prob(), &param, blocks.group));
 }
 
-fold_split fold_runs::split(int nr_fold) const
+fold_split fold_runs::split(int nr_fold, int l) const
 {
-	// The shuffle of the whole data's instance count, drawn as linear-fit
-	// draws it.
+	// The shuffle of l instances, drawn as linear-fit draws it.
 	problem whole{};
-	whole.l = index_.count();
+	whole.l = l;
 	random_source random(training_seed);
 	return split_folds(whole, nr_fold, random);
 }
 
 search_step fold_runs::run_folds(const parameter &param, const fold_split &split,
-                                 const fold_points *from, fold_points *to) const
+                                 const fold_points *from, fold_points *to,
+                                 const std::vector<int> *members, std::vector<char> *right) const
 {
-	const int l = index_.count();
+	const int l = (int)split.perm.size();
+	const auto instance = [members](int p) { return members ? (*members)[p] : p; };
 	const int64_t own = index_.first[processes_.rank];
 	int64_t correct = 0;
 	std::atomic<long> passes{0};
@@ -72,7 +73,7 @@ search_step fold_runs::run_folds(const parameter &param, const fold_split &split
 		std::vector<int> order;
 		for (int j = 0; j < l; j++)
 			if (j < begin || j >= end)
-				order.push_back(split.perm[j]);
+				order.push_back(instance(split.perm[j]));
 		const block_part blocks = lay_out_blocks(processes_, index_, part_, order);
 		training_point point;
 		point.passes = &passes;
@@ -85,19 +86,24 @@ search_step fold_runs::run_folds(const parameter &param, const fold_split &split
 		}
 		const model_ptr m(train_across(&blocks.prob(), &param, blocks.group, &point));
 		for (int j = begin; j < end; j++) {
-			const int g = split.perm[j];
+			const int g = instance(split.perm[j]);
 			if (index_.part_of(g) == processes_.rank &&
-			    predict(m.get(), part_.x[g - own]) == part_.y[g - own])
+			    predict(m.get(), part_.x[g - own]) == part_.y[g - own]) {
 				correct++;
+				if (right)
+					(*right)[split.perm[j]] = 1;
+			}
 		}
 	}
 	MPI_Allreduce(MPI_IN_PLACE, &correct, 1, MPI_INT64_T, MPI_SUM, MPI_COMM_WORLD);
+	if (right)
+		MPI_Allreduce(MPI_IN_PLACE, right->data(), l, MPI_BYTE, MPI_BOR, MPI_COMM_WORLD);
 	return {param.C, 100.0 * (double)correct / l, passes};
 }
 
 double fold_runs::cross_validate(const parameter &param, int nr_fold) const
 {
-	return run_folds(param, split(nr_fold), nullptr, nullptr).accuracy;
+	return run_folds(param, split(nr_fold, index_.count()), nullptr, nullptr).accuracy;
 }
 
 double fold_runs::derived_start(int solver_type) const
@@ -128,15 +134,25 @@ model_ptr fold_runs::search(const parameter &param, int nr_fold, bool C_given) c
 {
 	if (first_appearance(index_.y.data(), index_.y.size()).size() < 2)
 		return nullptr;
-	const fold_split folds = split(nr_fold);
+	const fold_split folds = split(nr_fold, index_.count());
 	const step_runner run = [&](double C, const fold_points *from, fold_points &to) {
 		parameter at_C = param;
 		at_C.C = C;
 		to.resize(folds.count());
 		return run_folds(at_C, folds, from, &to);
 	};
+	const std::vector<int> sample = search_sample(index_.count());
+	const fold_split sample_folds = split(nr_fold, (int)sample.size());
+	const sample_runner on_sample = [&](double C, const fold_points *from, fold_points &to,
+	                                    std::vector<char> &right) {
+		parameter at_C = param;
+		at_C.C = C;
+		to.resize(sample_folds.count());
+		return run_folds(at_C, sample_folds, from, &to, &sample, &right);
+	};
 	std::vector<search_step> steps =
-		refined_search(run, false, C_given ? param.C : derived_start(param.solver_type));
+		cheaper_search(run, on_sample, index_.y, false,
+	                       C_given ? param.C : derived_start(param.solver_type));
 	const search_step best = best_in_order_of_C(steps);
 	if (processes_.rank == 0)
 		for (const search_step &s : steps)

@@ -37,12 +37,17 @@ public:
 	model_ptr search(const parameter &param, int nr_fold, bool C_given) const;
 
 private:
-	fold_split split(int nr_fold) const;
+	// The folds of l instances.
+	fold_split split(int nr_fold, int l) const;
 	// The cross-validation at param.C on split, each fold's weights from
 	// its point of from (null: cold) into its point of to (null: kept
-	// nowhere).
+	// nowhere).  The positions of split are instances of the whole data,
+	// or the instances of members at them; right, when not null, gains a
+	// 1 at each position whose out-of-fold label is its own.
 	search_step run_folds(const parameter &param, const fold_split &split,
-	                      const fold_points *from, fold_points *to) const;
+	                      const fold_points *from, fold_points *to,
+	                      const std::vector<int> *members = nullptr,
+	                      std::vector<char> *right = nullptr) const;
 	// The derived start of the search, as the library derives it from the
 	// whole data.
 	double derived_start(int solver_type) const;

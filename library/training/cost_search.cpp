@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "model_ptr.h"
@@ -31,15 +32,22 @@ const double largest_C = 1024;
 const double smallest_start = 0x1p-40;
 const int patience = 3;
 const double moved_by = 1;
-// The strides of the cheaper search: below the C where the accuracy
-// first moves the models are C v to first order and the steps tell
-// little apart, so it strides 64 there, then 4 until a step fails to
-// raise the best (coarse_patience), and then walks the doubling grid
-// around the best C, down as well, which finds a best that the long
-// strides passed.
+// The strides of refined_search: below the C where the accuracy first
+// moves the models are C v to first order and the steps tell little
+// apart, so it strides 64 there, then 4 until a step fails to raise the
+// best (coarse_patience), and then walks the doubling grid around the
+// best C, down as well, which finds a best that the long strides passed.
 const double flat_stride = 64;
 const double coarse_stride = 4;
 const int coarse_patience = 1;
+// The cheaper search runs coarse_steps on every sample_stride-th
+// instance, when that makes at least smallest_sample of them, at an
+// eighth of the cost of steps on all the data, and then walks the
+// doubling grid on all the data from the C the sample gives: a warm dual
+// step costs about what a cold one does, so the steps on all the data are
+// what a search pays for.
+const int sample_stride = 8;
+const int smallest_sample = 250;
 
 } // namespace
 
@@ -335,25 +343,102 @@ kept_step coarse_steps(stepped_search &search, double start_C)
 	return best;
 }
 
-// From the best step, down and then up the doubling grid, within
-// [start_C, largest_C], while each step raises the accuracy of the last.
-void refine_steps(stepped_search &search, const kept_step &best, double start_C)
+// From from, along the doubling grid by factor within [lowest_C,
+// largest_C], while each step raises the accuracy of the last; returns
+// the last step that did.
+kept_step walk(stepped_search &search, kept_step from, double factor, double lowest_C)
 {
-	for (const double factor : {0.5, 2.0}) {
-		kept_step from = best;
-		for (double C = best.C * factor;
-		     C >= start_C && C <= largest_C && !search.visited(C); C *= factor) {
-			kept_step next;
-			next.accuracy = search.run(C, &from.points, from.C, next.points);
-			next.C = C;
-			if (!(next.accuracy > from.accuracy))
-				break;
-			from = std::move(next);
-		}
+	for (double C = from.C * factor; C >= lowest_C && C <= largest_C && !search.visited(C);
+	     C *= factor) {
+		kept_step next;
+		next.accuracy = search.run(C, &from.points, from.C, next.points);
+		next.C = C;
+		if (!(next.accuracy > from.accuracy))
+			break;
+		from = std::move(next);
 	}
+	return from;
+}
+
+// From the best step up the doubling grid and then down from the best of
+// that walk: once the walk up has raised the best, the C below it has
+// run, and the walk down ends at once.
+void refine_steps(stepped_search &search, const kept_step &best, double lowest_C)
+{
+	walk(search, walk(search, best, 2.0, lowest_C), 0.5, lowest_C);
+}
+
+// Whether the out-of-fold labels of one step lose to those of the best
+// by no more than the sample's noise: of the instances where the two
+// differ in being right, the best's surplus of right ones is within one
+// standard deviation of a fair coin's over as many.
+bool as_good_as(const std::vector<char> &right, const std::vector<char> &best_right)
+{
+	long worse = 0, better = 0;
+	for (size_t i = 0; i < right.size(); i++) {
+		worse += best_right[i] && !right[i];
+		better += right[i] && !best_right[i];
+	}
+	return (double)(worse - better) <= std::sqrt((double)(worse + better));
+}
+
+// The C where the search on all the data starts: the smallest C of
+// coarse_steps on a sample of sample_l out of whole_l instances that the
+// sample cannot tell from their best (the walk on all the data refines
+// it).  The loss sums over the instances, so the sample at C whole_l /
+// sample_l would weigh it against the regularizer as all the data do at
+// C; but the best C per instance falls as the instances grow, and with
+// that factor the sample's best lay two or three doublings below that of
+// all the data (the Debian text set, types 1 and 3), with its square root
+// within one.
+double sample_start(const sample_runner &on_sample, int whole_l, int sample_l, bool dual,
+                    double start_C)
+{
+	const double scale = std::sqrt((double)whole_l / sample_l);
+	std::vector<std::pair<double, std::vector<char>>> rights;
+	const step_runner run = [&](double C, const fold_points *from, fold_points &to) {
+		std::vector<char> right(sample_l);
+		search_step step = on_sample(C * scale, from, to, right);
+		step.C = C;
+		rights.emplace_back(C, std::move(right));
+		return step;
+	};
+	stepped_search search(run, dual);
+	const double best = coarse_steps(search, start_C).C;
+	std::sort(rights.begin(), rights.end());
+	const auto at_best = std::find_if(rights.begin(), rights.end(),
+	                                  [best](const auto &r) { return r.first == best; });
+	for (const auto &r : rights)
+		if (as_good_as(r.second, at_best->second))
+			return r.first;
+	return best;
 }
 
 } // namespace
+
+std::vector<int> search_sample(int l)
+{
+	std::vector<int> sample;
+	for (int i = 0; i < l; i += sample_stride)
+		sample.push_back(i);
+	return sample;
+}
+
+std::vector<search_step> cheaper_search(const step_runner &run, const sample_runner &on_sample,
+                                        const std::vector<int> &y, bool dual, double start_C)
+{
+	const std::vector<int> sample = search_sample((int)y.size());
+	std::vector<int> sample_y;
+	for (const int i : sample)
+		sample_y.push_back(y[i]);
+	const bool two_classes = std::any_of(sample_y.begin(), sample_y.end(),
+	                                     [&](int label) { return label != sample_y[0]; });
+	if ((int)sample.size() < smallest_sample || !two_classes)
+		return refined_search(run, dual, start_C);
+	return search_around(
+		run, dual,
+		sample_start(on_sample, (int)y.size(), (int)sample.size(), dual, start_C), start_C);
+}
 
 std::vector<search_step> search_cost_refined(const problem &prob, const parameter &param,
                                              int nr_fold, double start_C, engine_choice &engines,
@@ -368,7 +453,34 @@ std::vector<search_step> search_cost_refined(const problem &prob, const paramete
 			observe(C, steps.target());
 		return step;
 	};
-	return refined_search(run, dual_point(param.solver_type), start_C);
+	std::vector<int> sample_y;
+	std::vector<feature_node *> sample_x;
+	for (const int i : search_sample(prob.l)) {
+		sample_y.push_back(prob.y[i]);
+		sample_x.push_back(prob.x[i]);
+	}
+	const problem_owner sample(sample_y, std::move(sample_x), prob.n, prob.bias);
+	fold_steps sample_steps(sample.prob(), param, nr_fold, engines, out);
+	const sample_runner on_sample = [&](double C, const fold_points *from, fold_points &to,
+	                                    std::vector<char> &right) {
+		const search_step step = sample_steps.run(C, from, to);
+		for (size_t i = 0; i < sample_y.size(); i++)
+			right[i] = sample_steps.target()[i] == sample_y[i];
+		return step;
+	};
+	return cheaper_search(run, on_sample, std::vector<int>(prob.y, prob.y + prob.l),
+	                      dual_point(param.solver_type), start_C);
+}
+
+std::vector<search_step> search_around(const step_runner &run, bool dual, double first_C,
+                                       double lowest_C)
+{
+	stepped_search search(run, dual);
+	kept_step first;
+	first.C = first_C;
+	first.accuracy = search.run(first_C, nullptr, 0, first.points);
+	refine_steps(search, first, lowest_C);
+	return search.path();
 }
 
 std::vector<search_step> refined_search(const step_runner &run, bool dual, double start_C)

@@ -35,9 +35,35 @@ using fold_points = std::vector<std::vector<double>>;
 // to (which may be from).
 using step_runner = std::function<search_step(double C, const fold_points *from, fold_points &to)>;
 
-// The steps of the cheaper search from start_C in the order they run,
-// each run by run; dual: the points are dual variables, scaled with C.
+// The steps of the cheaper search on all the data from start_C in the
+// order they run, each run by run: the coarse strides, then the walk of
+// search_around from their best; dual: the points are dual variables,
+// scaled with C.
 std::vector<search_step> refined_search(const step_runner &run, bool dual, double start_C);
+
+// The steps from first_C in the order they run, each run by run: the
+// first cold, then up the doubling grid while the accuracy rises, then
+// down from the best of those (not below lowest_C) in the same way.
+std::vector<search_step> search_around(const step_runner &run, bool dual, double first_C,
+                                       double lowest_C);
+
+// A step on the sample of a search: as step_runner at C (the sample's
+// own), also writing for each sampled instance, in order, whether its
+// out-of-fold label is its own.
+using sample_runner = std::function<search_step(double C, const fold_points *from, fold_points &to,
+                                                std::vector<char> &right)>;
+
+// The sample of the cheaper search among l instances: every eighth, from
+// the first, fixed by the data alone.
+std::vector<int> search_sample(int l);
+
+// The steps of the cheaper search on data labelled y, in the order they
+// run, each run by run: when the sample holds enough instances of two
+// classes or more, the coarse strides of refined_search on it by
+// on_sample (not part of the path), then search_around from the C they
+// give; else refined_search.
+std::vector<search_step> cheaper_search(const step_runner &run, const sample_runner &on_sample,
+                                        const std::vector<int> &y, bool dual, double start_C);
 
 // Puts steps in order of C and returns the first of the highest accuracy
 // among them, the smallest C of equals; NaN C and accuracy for no steps.
