@@ -47,6 +47,8 @@ private:
 		int j = -1; // none deferred
 		double d = 0;
 	};
+	// Calls work(b) for every block on the pool.
+	void for_each_block(const std::function<void(int)> &work) const;
 	const feature_node *entry(int j, int b) const;
 	// Applies s to the entries of its column in block b.
 	void apply_in_block(const step &s, int b) const;
