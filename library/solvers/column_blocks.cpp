@@ -1,5 +1,6 @@
 #include "solvers/column_blocks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -70,6 +71,17 @@ column_blocks::column_blocks(const problem &cols, thread_pool *pool, apply_fn ap
 	blocks_ = block_count;
 }
 
+void column_blocks::for_each_block(const std::function<void(int)> &work) const
+{
+	// Consecutive blocks an item, an item a thread: fewer hand-outs under
+	// the pool's lock, and no result depends on which thread ran a block.
+	const int items = std::min(blocks_, pool_->threads());
+	parallel_for(pool_, items, [&](int k) {
+		for (int b = blocks_ * k / items; b < blocks_ * (k + 1) / items; b++)
+			work(b);
+	});
+}
+
 const feature_node *column_blocks::entry(int j, int b) const
 {
 	return cols_.x[j] + first_[(size_t)slot_[j] * (blocks_ + 1) + b];
@@ -85,7 +97,7 @@ void column_blocks::sum(int j, int width, double *sums, const partial_fn &partia
 {
 	const step before = std::exchange(deferred_, step());
 	partials_.assign((size_t)blocks_ * width, 0.0);
-	parallel_for(pool_, blocks_, [&](int b) {
+	for_each_block([&](int b) {
 		apply_in_block(before, b);
 		partial(entry(j, b), entry(j, b + 1), &partials_[(size_t)b * width]);
 	});
@@ -107,5 +119,5 @@ void column_blocks::settle()
 	if (deferred_.j < 0)
 		return;
 	const step s = std::exchange(deferred_, step());
-	parallel_for(pool_, blocks_, [&](int b) { apply_in_block(s, b); });
+	for_each_block([&](int b) { apply_in_block(s, b); });
 }
