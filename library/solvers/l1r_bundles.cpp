@@ -22,7 +22,7 @@ int64_t bundle_entries()
 // The instance blocks of the line search.
 const int block_count = 16;
 // The trial steps t = 1, 1/2, 1/4, ... whose loss changes one batch sums.
-const int trials_per_batch = 4;
+const int trials_per_batch = 1;
 const int max_trials = 20;
 const double sigma = 0.01; // share of the predicted decrease required
 
