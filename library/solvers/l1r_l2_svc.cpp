@@ -32,13 +32,6 @@ public:
 
 	l1r_derivatives derivatives(int j) override
 	{
-		const l1r_derivatives der = derivatives_at(j);
-		G_ = der.G;
-		return der;
-	}
-
-	l1r_derivatives derivatives_at(int j) const override
-	{
 		double G = 0, H = 0;
 		for (const feature_node *x = cols_.x[j]; x->index != -1; x++) {
 			const int i = x->index - 1;
@@ -49,7 +42,8 @@ public:
 				H += t * u_ij;
 			}
 		}
-		return {2 * G, std::max(2 * H, rounding_noise)};
+		G_ = 2 * G;
+		return {G_, std::max(2 * H, rounding_noise)};
 	}
 
 	double newton_step(int, const l1r_derivatives &der, double w_j) const override
@@ -100,27 +94,6 @@ public:
 	}
 
 	const problem &columns() const override { return cols_; }
-
-	// The slack of instance i moves by -t y_i dz[i].
-	double loss_change(const std::vector<int> &instances, const double *dz,
-	                   double t) const override
-	{
-		double v = 0;
-		for (const int i : instances) {
-			const double after = slack_[i] - t * sign_[i] * dz[i];
-			if (after > 0)
-				v += cost(i) * after * after;
-			if (slack_[i] > 0)
-				v -= cost(i) * slack_[i] * slack_[i];
-		}
-		return v;
-	}
-
-	void move_scores(const std::vector<int> &instances, const double *dz, double t) override
-	{
-		for (const int i : instances)
-			slack_[i] -= t * sign_[i] * dz[i];
-	}
 
 	double curvature(int i) const override { return slack_[i] > 0 ? 2 * cost(i) : 0; }
 

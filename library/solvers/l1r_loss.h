@@ -6,8 +6,6 @@
 #ifndef L1R_LOSS_H
 #define L1R_LOSS_H
 
-#include <vector>
-
 #include "engine/task.h"
 #include "linear.h"
 
@@ -31,9 +29,6 @@ public:
 	virtual bool penalized(int j) const = 0;
 	// The derivatives along w_j at the current w.
 	virtual l1r_derivatives derivatives(int j) = 0;
-	// The same, without the state the line search keeps, so that several
-	// threads may ask at once.
-	virtual l1r_derivatives derivatives_at(int j) const = 0;
 	// The Newton step for w_j from its derivatives.
 	virtual double newton_step(int j, const l1r_derivatives &der, double w_j) const = 0;
 	// Starts the line search of column j at the current w and the
@@ -50,12 +45,6 @@ public:
 	virtual double loss_value() const = 0;
 	// The columns the loss is summed over.
 	virtual const problem &columns() const = 0;
-	// The change of the loss when the score w'x_i of each listed instance
-	// (listed once) moves by t dz[i], summed in list order.
-	virtual double loss_change(const std::vector<int> &instances, const double *dz,
-	                           double t) const = 0;
-	// Moves the cached scores of the listed instances by t dz[i].
-	virtual void move_scores(const std::vector<int> &instances, const double *dz, double t) = 0;
 	// The second derivative of instance i's loss term in its score w'x_i at
 	// the current w (for the squared hinge, the one on the side of w).
 	virtual double curvature(int i) const = 0;

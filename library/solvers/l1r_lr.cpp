@@ -40,16 +40,20 @@ public:
 
 	l1r_derivatives derivatives(int j) override
 	{
-		const sums s = derivative_sums(j);
-		A_ = s.A;
-		B_ = s.B;
-		return {col_neg_sum_[j] - s.B, s.H};
-	}
-
-	l1r_derivatives derivatives_at(int j) const override
-	{
-		const sums s = derivative_sums(j);
-		return {col_neg_sum_[j] - s.B, s.H};
+		double A = 0, B = 0, H = 0;
+		for (const feature_node *x = cols_.x[j]; x->index != -1; x++) {
+			const int i = x->index - 1;
+			const double e = exp_score_[i];
+			const double t = x->value / (e + 1);
+			const double q = cost(i) * t;
+			const double r = e * q;
+			B += q;
+			A += r;
+			H += t * r;
+		}
+		A_ = A;
+		B_ = B;
+		return {col_neg_sum_[j] - B, H};
 	}
 
 	double newton_step(int j, const l1r_derivatives &der, double w_j) const override
@@ -98,27 +102,6 @@ public:
 
 	const problem &columns() const override { return cols_; }
 
-	// With z_i = w'x_i, the term of instance i is C_i log(1 + exp(z_i)),
-	// less C_i z_i when y_i = +1.
-	double loss_change(const std::vector<int> &instances, const double *dz,
-	                   double t) const override
-	{
-		double v = 0;
-		for (const int i : instances) {
-			const double step = t * dz[i];
-			const double e = exp_score_[i];
-			v += cost(i) *
-			     (log((1 + e * exp(step)) / (1 + e)) - (sign_[i] == 1 ? step : 0));
-		}
-		return v;
-	}
-
-	void move_scores(const std::vector<int> &instances, const double *dz, double t) override
-	{
-		for (const int i : instances)
-			exp_score_[i] *= exp(t * dz[i]);
-	}
-
 	double curvature(int i) const override
 	{
 		const double e = exp_score_[i];
@@ -127,27 +110,6 @@ public:
 
 private:
 	double cost(int i) const { return cost_by_sign_[sign_[i] + 1]; }
-
-	// The sums over column j of C_i x_ij e_i / (e_i + 1) (A), of
-	// C_i x_ij / (e_i + 1) (B) and of the curvature (H), e_i = exp(w'x_i).
-	struct sums {
-		double A, B, H;
-	};
-	sums derivative_sums(int j) const
-	{
-		double A = 0, B = 0, H = 0;
-		for (const feature_node *x = cols_.x[j]; x->index != -1; x++) {
-			const int i = x->index - 1;
-			const double e = exp_score_[i];
-			const double t = x->value / (e + 1);
-			const double q = cost(i) * t;
-			const double r = e * q;
-			B += q;
-			A += r;
-			H += t * r;
-		}
-		return {A, B, H};
-	}
 
 	// Two upper bounds on the change of the loss, valid only when no value
 	// is negative; either one at or below zero accepts the step without
