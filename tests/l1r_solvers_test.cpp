@@ -282,10 +282,6 @@ struct rejecting_loss : l1r_loss {
 
 	bool penalized(int) const override { return true; }
 	l1r_derivatives derivatives(int) override { return {-3, 1}; }
-	void add_derivative_sums(const feature_node *, const feature_node *,
-	                         double *) const override
-	{}
-	l1r_derivatives from_sums(int, const double *) const override { return {-3, 1}; }
 	double newton_step(int, const l1r_derivatives &der, double w_j) const override
 	{
 		return soft_threshold_step(der.G, der.H, w_j);
@@ -303,11 +299,6 @@ struct rejecting_loss : l1r_loss {
 	void rebuild(const double *w) override { rebuilt_from.push_back(w[0]); }
 	double loss_value() const override { return 0; }
 	const problem &columns() const override { return no_columns; }
-	double loss_change(const std::vector<int> &, const double *, double) const override
-	{
-		return 0;
-	}
-	void move_scores(const std::vector<int> &, const double *, double) override {}
 	double curvature(int) const override { return 0; }
 	problem no_columns{};
 };

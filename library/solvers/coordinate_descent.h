@@ -12,7 +12,6 @@
 #ifndef COORDINATE_DESCENT_H
 #define COORDINATE_DESCENT_H
 
-#include <algorithm>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -45,23 +44,6 @@ public:
 	// Sets aside the variable at position s; the last active one takes its
 	// place and is visited next.
 	void remove(int s) { std::swap(order_[s], order_[--active_]); }
-	// Sets aside the variables at positions [begin, end) flagged in aside
-	// (by position - begin); the others keep their order in [begin, kept),
-	// and kept, returned, is where the variables not yet visited follow.
-	int set_aside(int begin, int end, const std::vector<bool> &aside)
-	{
-		std::vector<int> out;
-		int kept = begin;
-		for (int p = begin; p < end; p++)
-			if (aside[p - begin])
-				out.push_back(order_[p]);
-			else
-				order_[kept++] = order_[p];
-		std::copy(out.begin(), out.end(), order_.begin() + kept);
-		for (size_t k = 0; k < out.size(); k++)
-			remove(end - 1 - (int)k);
-		return kept;
-	}
 	void restore() { active_ = (int)order_.size(); }
 	bool full() const { return active_ == (int)order_.size(); }
 

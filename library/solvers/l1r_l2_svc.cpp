@@ -32,19 +32,8 @@ public:
 
 	l1r_derivatives derivatives(int j) override
 	{
-		double s[2] = {0, 0};
-		add_derivative_sums(cols_.x[j], nullptr, s);
-		const l1r_derivatives der = from_sums(j, s);
-		G_ = der.G;
-		return der;
-	}
-
-	// The halves of G and H.
-	void add_derivative_sums(const feature_node *begin, const feature_node *end,
-	                         double *s) const override
-	{
-		double G = s[0], H = s[1];
-		for (const feature_node *x = begin; x != end && x->index != -1; x++) {
+		double G = 0, H = 0;
+		for (const feature_node *x = cols_.x[j]; x->index != -1; x++) {
 			const int i = x->index - 1;
 			if (slack_[i] > 0) {
 				const double u_ij = u(*x);
@@ -53,13 +42,8 @@ public:
 				H += t * u_ij;
 			}
 		}
-		s[0] = G;
-		s[1] = H;
-	}
-
-	l1r_derivatives from_sums(int, const double *s) const override
-	{
-		return {2 * s[0], std::max(2 * s[1], rounding_noise)};
+		G_ = 2 * G;
+		return {G_, std::max(2 * H, rounding_noise)};
 	}
 
 	double newton_step(int, const l1r_derivatives &der, double w_j) const override
@@ -110,27 +94,6 @@ public:
 	}
 
 	const problem &columns() const override { return cols_; }
-
-	// The slack of instance i moves by -t y_i dz[i].
-	double loss_change(const std::vector<int> &instances, const double *dz,
-	                   double t) const override
-	{
-		double v = 0;
-		for (const int i : instances) {
-			const double after = slack_[i] - t * sign_[i] * dz[i];
-			if (after > 0)
-				v += cost(i) * after * after;
-			if (slack_[i] > 0)
-				v -= cost(i) * slack_[i] * slack_[i];
-		}
-		return v;
-	}
-
-	void move_scores(const std::vector<int> &instances, const double *dz, double t) override
-	{
-		for (const int i : instances)
-			slack_[i] -= t * sign_[i] * dz[i];
-	}
 
 	double curvature(int i) const override { return slack_[i] > 0 ? 2 * cost(i) : 0; }
 

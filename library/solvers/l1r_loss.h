@@ -6,13 +6,8 @@
 #ifndef L1R_LOSS_H
 #define L1R_LOSS_H
 
-#include <vector>
-
 #include "engine/task.h"
 #include "linear.h"
-
-// The most sums that make a column's derivatives.
-const int derivative_sums_width = 3;
 
 // First and second derivative of the loss along one weight.
 struct l1r_derivatives {
@@ -34,13 +29,6 @@ public:
 	virtual bool penalized(int j) const = 0;
 	// The derivatives along w_j at the current w.
 	virtual l1r_derivatives derivatives(int j) = 0;
-	// Adds into s the sums over the entries [begin, end) of a column (to
-	// its end when end is null) that make its derivatives; safe to call
-	// from several threads at once.
-	virtual void add_derivative_sums(const feature_node *begin, const feature_node *end,
-	                                 double *s) const = 0;
-	// The derivatives of column j from its sums over all its entries.
-	virtual l1r_derivatives from_sums(int j, const double *s) const = 0;
 	// The Newton step for w_j from its derivatives.
 	virtual double newton_step(int j, const l1r_derivatives &der, double w_j) const = 0;
 	// Starts the line search of column j at the current w and the
@@ -57,12 +45,6 @@ public:
 	virtual double loss_value() const = 0;
 	// The columns the loss is summed over.
 	virtual const problem &columns() const = 0;
-	// The change of the loss when the score w'x_i of each listed instance
-	// (listed once) moves by t dz[i], summed in list order.
-	virtual double loss_change(const std::vector<int> &instances, const double *dz,
-	                           double t) const = 0;
-	// Moves the cached scores of the listed instances by t dz[i].
-	virtual void move_scores(const std::vector<int> &instances, const double *dz, double t) = 0;
 	// The second derivative of instance i's loss term in its score w'x_i at
 	// the current w (for the squared hinge, the one on the side of w).
 	virtual double curvature(int i) const = 0;

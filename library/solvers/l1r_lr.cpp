@@ -40,20 +40,8 @@ public:
 
 	l1r_derivatives derivatives(int j) override
 	{
-		double s[3] = {0, 0, 0};
-		add_derivative_sums(cols_.x[j], nullptr, s);
-		A_ = s[0];
-		B_ = s[1];
-		return from_sums(j, s);
-	}
-
-	// A = sum C_i x_ij e_i / (e_i + 1), B = sum C_i x_ij / (e_i + 1) and
-	// H, with e_i = exp(w'x_i).
-	void add_derivative_sums(const feature_node *begin, const feature_node *end,
-	                         double *s) const override
-	{
-		double A = s[0], B = s[1], H = s[2];
-		for (const feature_node *x = begin; x != end && x->index != -1; x++) {
+		double A = 0, B = 0, H = 0;
+		for (const feature_node *x = cols_.x[j]; x->index != -1; x++) {
 			const int i = x->index - 1;
 			const double e = exp_score_[i];
 			const double t = x->value / (e + 1);
@@ -63,14 +51,9 @@ public:
 			A += r;
 			H += t * r;
 		}
-		s[0] = A;
-		s[1] = B;
-		s[2] = H;
-	}
-
-	l1r_derivatives from_sums(int j, const double *s) const override
-	{
-		return {col_neg_sum_[j] - s[1], s[2]};
+		A_ = A;
+		B_ = B;
+		return {col_neg_sum_[j] - B, H};
 	}
 
 	double newton_step(int j, const l1r_derivatives &der, double w_j) const override
@@ -118,27 +101,6 @@ public:
 	}
 
 	const problem &columns() const override { return cols_; }
-
-	// With z_i = w'x_i, the term of instance i is C_i log(1 + exp(z_i)),
-	// less C_i z_i when y_i = +1.
-	double loss_change(const std::vector<int> &instances, const double *dz,
-	                   double t) const override
-	{
-		double v = 0;
-		for (const int i : instances) {
-			const double step = t * dz[i];
-			const double e = exp_score_[i];
-			v += cost(i) *
-			     (log((1 + e * exp(step)) / (1 + e)) - (sign_[i] == 1 ? step : 0));
-		}
-		return v;
-	}
-
-	void move_scores(const std::vector<int> &instances, const double *dz, double t) override
-	{
-		for (const int i : instances)
-			exp_score_[i] *= exp(t * dz[i]);
-	}
 
 	double curvature(int i) const override
 	{

@@ -6,15 +6,12 @@
 // tolerance in the last passes before the limit is polished: every column
 // rejoins, and the free weights take Newton steps together, which
 // coordinate descent cannot do along the valleys of nearly proportional
-// columns.  In the parallel engine, long columns step in bundles (see
-// l1r_bundles).
+// columns.
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "solvers/coordinate_descent.h"
-#include "solvers/l1r_bundles.h"
 #include "solvers/l1r_free_newton.h"
 #include "solvers/l1r_loss.h"
 
@@ -76,8 +73,6 @@ public:
 		: loss_(loss), task_(task), n_(n), l_(l), w_(w), tol_(tol), active_(n)
 	{
 		std::fill(w, w + n, 0.0);
-		if (task.pool && l1r_bundles::suited(loss.columns()))
-			bundles_.emplace(loss, *task.pool);
 	}
 
 	// Moves the start from w = 0 to w0, measuring the stopping rule against
@@ -90,9 +85,6 @@ public:
 	void report(int passes) const;
 
 private:
-	double run_column_pass();
-	double run_bundled_pass();
-	double visit(int j, const l1r_derivatives &der, double margin, double &d) const;
 	void update_weight(int j, const l1r_derivatives &der);
 	void polish();
 
@@ -102,7 +94,6 @@ private:
 	double *w_;
 	const double tol_;
 	active_set active_;
-	std::optional<l1r_bundles> bundles_; // the parallel engine's, on long columns
 	// The stopping rule is relative to the first pass's violation (from
 	// w = 0; of w = 0 itself for a warm start); the shrinking margin
 	// follows the last pass's.
@@ -127,9 +118,7 @@ void l1r_passes::start_from(const double *w0)
 }
 
 // One pass over the active columns; returns the largest violation met.
-double l1r_passes::run_pass() { return bundles_ ? run_bundled_pass() : run_column_pass(); }
-
-double l1r_passes::run_column_pass()
+double l1r_passes::run_pass()
 {
 	const double margin = prev_max_viol_ / l_;
 	double max_viol = 0;
@@ -147,45 +136,6 @@ double l1r_passes::run_column_pass()
 		update_weight(j, der);
 	}
 	return max_viol;
-}
-
-// The pass of the bundles: each bundle's columns are visited from the same
-// state, and those to set aside leave the active set after their bundle.
-double l1r_passes::run_bundled_pass()
-{
-	const double margin = prev_max_viol_ / l_;
-	double max_viol = 0;
-	active_.shuffle(task_.random);
-	for (int s = 0; s < active_.size();) {
-		std::vector<int> columns;
-		const int end = bundles_->bundle_end(active_, s);
-		for (int p = s; p < end; p++)
-			columns.push_back(active_[p]);
-		const std::vector<double> viol = bundles_->step(
-			columns, w_, [&](int j, const l1r_derivatives &der, double &d) {
-				return visit(j, der, margin, d);
-			});
-		std::vector<bool> aside(viol.size());
-		for (size_t k = 0; k < viol.size(); k++) {
-			aside[k] = viol[k] == shrink;
-			if (!aside[k])
-				max_viol = std::max(max_viol, viol[k]);
-		}
-		s = active_.set_aside(s, end, aside);
-	}
-	bundles_->settle();
-	return max_viol;
-}
-
-// The violation of column j, and in d its Newton step, 0 when it is set
-// aside or the step is rounding noise.
-double l1r_passes::visit(int j, const l1r_derivatives &der, double margin, double &d) const
-{
-	const double viol = violation(loss_.penalized(j), w_[j], der.G, margin);
-	d = viol == shrink ? 0 : loss_.newton_step(j, der, w_[j]);
-	if (fabs(d) < rounding_noise)
-		d = 0;
-	return viol;
 }
 
 void l1r_passes::update_weight(int j, const l1r_derivatives &der)
