@@ -12,7 +12,9 @@
 // the training of types 0 and 2 on a small two-class text problem,
 // TRAIN_TEXT_FILE (by default ../shared/data/debtext-libs.train.txt from
 // where the benchmark runs), and on Fashion-MNIST's classes 0 against 6, by
-// both engines at two tolerances.
+// both engines at two tolerances.  Then the L1-regularized types 5 and 6
+// on that text problem and on Fashion-MNIST 0 (+1) against 6 (-1) by both
+// engines, with the primal objective of each model as a counter.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -257,6 +259,64 @@ void BM_train_fashion06(benchmark::State &state)
 		time_training(state, two_classes().prob(), std::pow(10.0, -(double)state.range(2)));
 }
 
+// The L1 penalty plus C = 1 times the loss of type 5 or 6 of w on the rows;
+// type 6 leaves its last weight unpenalized.
+double l1r_objective(const problem &prob, int type, const double *w)
+{
+	double v = 0;
+	for (int j = 0; j < prob.n; j++)
+		if (type == L1R_L2LOSS_SVC || j + 1 < prob.n)
+			v += fabs(w[j]);
+	for (int i = 0; i < prob.l; i++) {
+		const double m = prob.y[i] * sparse_dot(w, prob.x[i]);
+		v += type == L1R_LR ? (m > 0 ? log1p(exp(-m)) : -m + log1p(exp(m)))
+		                    : std::max(0.0, 1 - m) * std::max(0.0, 1 - m);
+	}
+	return v;
+}
+
+// Type range(0) on range(1) threads (0: the serial engine), on the text
+// problem (range(2) = 0) or the image pair (1), at tolerance
+// 10^-range(3).
+void BM_train_l1(benchmark::State &state)
+{
+	const problem &prob = state.range(2) == 0 ? text().prob() : two_classes().prob();
+	if (prob.l == 0) {
+		state.SkipWithError("no data: TRAIN_TEXT_FILE or Fashion-MNIST missing");
+		return;
+	}
+	const int type = (int)state.range(0), threads = (int)state.range(1);
+	parameter param{type, std::pow(10.0, -(double)state.range(3)), 1, 0, nullptr, nullptr};
+	set_print_string_function(&print_nothing);
+	double objective = 0;
+	for (auto _ : state) {
+		const model_ptr m(threads == 0 ? train_seeded(&prob, &param, 1)
+		                               : train_parallel(&prob, &param, 1, threads));
+		state.PauseTiming();
+		// A two-class model holds w for its first label.
+		const double sign = m->label[0] == 1 ? 1 : -1;
+		std::vector<double> w(m->w, m->w + prob.n);
+		for (double &wj : w)
+			wj *= sign;
+		objective = l1r_objective(prob, type, w.data());
+		state.ResumeTiming();
+	}
+	set_print_string_function(nullptr);
+	state.counters["objective"] = objective;
+}
+}
+
+// One batch of range(1) trivial items on a pool of range(0) threads: the
+// least a split of one coordinate step costs.
+void BM_pool_batch(benchmark::State &state)
+{
+	thread_pool pool((int)state.range(0));
+	std::vector<double> out(state.range(1));
+	for (auto _ : state)
+		pool.for_each((int)state.range(1), [&](int i) { out[i] += 1; });
+	benchmark::DoNotOptimize(out.data());
+}
+
 void BM_floor_synthetic(benchmark::State &state)
 {
 	const problem &prob = synthetic().prob();
@@ -323,6 +383,22 @@ void dual_cases(benchmark::internal::Benchmark *b)
 	tolerance_cases(b, {L2R_L2LOSS_SVC_DUAL, L2R_L1LOSS_SVC_DUAL}, {1, 4});
 }
 
+void l1_cases(benchmark::internal::Benchmark *b)
+{
+	for (const int data : {0, 1})
+		for (const int type : {L1R_L2LOSS_SVC, L1R_LR})
+			for (const int t : {0, 1, 15})
+				b->Args({type, t, data, 2});
+	b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->UseRealTime();
+}
+
+void pool_cases(benchmark::internal::Benchmark *b)
+{
+	for (const int t : {2, 8, 15})
+		b->Args({t, t});
+	b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum)->UseRealTime();
+}
+
 BENCHMARK(BM_floor)->Apply(threads);
 BENCHMARK_TEMPLATE(BM_hv, l2r_lr_fun)->Apply(threads);
 BENCHMARK_TEMPLATE(BM_hv, l2r_l2_svc_fun)->Apply(threads);
@@ -332,6 +408,8 @@ BENCHMARK(BM_train_text)->Apply(text_cases);
 BENCHMARK(BM_train_fashion06)->Apply(text_cases);
 BENCHMARK(BM_train_fashion06)->Apply(dual_cases);
 BENCHMARK(BM_train_synthetic_dual)->Apply(dual_cases);
+BENCHMARK(BM_train_l1)->Apply(l1_cases);
+BENCHMARK(BM_pool_batch)->Apply(pool_cases);
 
 } // namespace
 
