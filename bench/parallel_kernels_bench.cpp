@@ -304,7 +304,6 @@ void BM_train_l1(benchmark::State &state)
 	set_print_string_function(nullptr);
 	state.counters["objective"] = objective;
 }
-}
 
 // One batch of range(1) trivial items on a pool of range(0) threads: the
 // least a split of one coordinate step costs.
