@@ -183,11 +183,19 @@ public:
 		std::vector<objective_values> &values = folds_[f];
 		if (values.empty())
 			values.resize(weight_columns(get_problem_labels(&training, nullptr),
-			                             param_.solver_type));
-		if (carry_)
+			                             param_.solver_type),
+			              {NAN, NAN});
+		// In range every value at 0 is finite; one that is not was never
+		// written.
+		const bool carry =
+			carry_ &&
+			std::all_of(values.begin(), values.end(), [](const objective_values &v) {
+				return std::isfinite(v.f) && std::isfinite(v.gnorm);
+			});
+		if (carry)
 			for (objective_values &v : values)
 				v = {v.f * ratio_, v.gnorm * ratio_};
-		point.origin = carry_ ? values.data() : nullptr;
+		point.origin = carry ? values.data() : nullptr;
 		point.origin_end = values.data();
 	}
 
