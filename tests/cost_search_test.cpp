@@ -51,14 +51,15 @@ using search_function = decltype(&search_cost);
 const search_function both_searches[] = {search_cost, search_cost_refined};
 
 observed_search observe_search(const problem &prob, const parameter &param, int nr_thread,
-                               search_function search = search_cost)
+                               search_function search = search_cost, bool carry_origins = true)
 {
 	observed_search r;
 	report quiet([](const char *) {});
 	engine_choice engines(1, nr_thread);
 	r.path = search(
 		prob, param, 5, cost_search_start(&prob, &param), engines, quiet,
-		[&](double, const std::vector<int> &target) { r.targets.push_back(target); });
+		[&](double, const std::vector<int> &target) { r.targets.push_back(target); },
+		carry_origins);
 	return r;
 }
 
@@ -247,6 +248,65 @@ TEST(CostSearch, SameStepsForEveryThreadCountAndAColdFirstStep)
 				same_for_thread_counts(p.prob, param, run, {2, 3, 8});
 			expect_cold_first_step(p.prob, param, base, 4);
 		}
+}
+
+// A warm trust-region step takes each sub-problem's f(0) and |g(0)| from
+// the step before, scaled by the ratio of the Cs, where that gives their
+// bits: the steps are those that evaluate them afresh, out-of-fold label
+// for label, each warm one with two passes less per sub-problem (5 folds
+// of 3 or 1 sub-problems).  Where the data's values or the costs would
+// take the products at 0 out of range, nothing is carried.
+TEST(CostSearch, CarriedValuesAtZeroGiveTheStepsOfFreshOnes)
+{
+	struct search_case {
+		const char *name;
+		owned_problem p;
+		double weight; // of label 2, when not 1
+		int saved;     // passes per warm step
+	};
+	const search_case cases[] = {
+		{"three classes", owned_problem::random(90, 12, {1, 2, 3}, 11, 0.4, 1), 1,
+	         2 * 5 * 3},
+		{"class weight", owned_problem::random(90, 12, {1, 2, 3}, 11, 0.4, 1), 3,
+	         2 * 5 * 3},
+		{"two classes", owned_problem::random(80, 10, {1, 2}, 61, 0.5, 1), 1, 2 * 5},
+		{"costs out of range", owned_problem::random(80, 10, {1, 2}, 61, 0.5, 1), 1e-300,
+	         0},
+	};
+	for (const search_case &c : cases)
+		for (const search_function run : both_searches)
+			for (const int type : {L2R_LR, L2R_L2LOSS_SVC})
+				for (const int threads : {0, 3}) {
+					SCOPED_TRACE(
+						std::string(c.name) + ", solver " +
+						std::to_string(type) + ", " +
+						std::to_string(threads) + " threads" +
+						(run == search_cost ? ", doubling" : ", cheaper"));
+					parameter param = make_param(type, 1, 0.01);
+					int label = 2;
+					double weight = c.weight;
+					if (weight != 1) {
+						param.nr_weight = 1;
+						param.weight_label = &label;
+						param.weight = &weight;
+					}
+					const observed_search fresh = observe_search(
+						c.p.prob, param, threads, run, false);
+					const observed_search carried =
+						observe_search(c.p.prob, param, threads, run, true);
+					ASSERT_GE(fresh.path.size(), 3u);
+					ASSERT_EQ(carried.path.size(), fresh.path.size());
+					EXPECT_EQ(carried.targets, fresh.targets);
+					for (size_t s = 0; s < fresh.path.size(); s++) {
+						EXPECT_EQ(carried.path[s].C, fresh.path[s].C);
+						EXPECT_EQ(carried.path[s].accuracy,
+						          fresh.path[s].accuracy);
+						EXPECT_EQ(carried.path[s].passes,
+						          fresh.path[s].passes -
+						                  (s > 0 ? c.saved : 0))
+							<< "step " << s;
+					}
+				}
 }
 
 // The start of the L1-regularized types is where w = 0 is optimal: every

@@ -3,6 +3,7 @@
 // passes over the rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "solvers/dense_vector.h"
 #include "solvers/objective.h"
 #include "two_pass_hessian.h"
 
@@ -261,6 +263,68 @@ TEST(L2SvcObjective, MarginOfExactlyOneIsInactive)
 	std::vector<double> Hs(2);
 	obj.Hv(s.data(), Hs.data());
 	EXPECT_EQ(Hs, s);
+}
+
+// f(0) and |g(0)| of the objective at costs times ratio, its sums in three
+// blocks.
+objective_values values_at_zero(kind k, const problem &prob, double ratio)
+{
+	const std::vector<int> starts{0, prob.l / 3, prob.l};
+	std::unique_ptr<function> obj;
+	if (k == LR)
+		obj = std::make_unique<l2r_lr_fun>(&prob, ratio * cost_pos, ratio * cost_neg,
+		                                   starts);
+	else
+		obj = std::make_unique<l2r_l2_svc_fun>(&prob, ratio * cost_pos, ratio * cost_neg,
+		                                       starts);
+	const std::vector<double> w(prob.n, 0.0);
+	std::vector<double> g(prob.n);
+	const double f = obj->fun(w.data());
+	obj->grad(w.data(), g.data());
+	return {f, dense_norm(prob.n, g.data())};
+}
+
+// Whether origin_scales_exactly holds for prob at the costs times ratio.
+bool scales_exactly(const problem &prob, double ratio)
+{
+	double low = INFINITY, high = 0;
+	for (int i = 0; i < prob.l; i++)
+		for (const feature_node *x = prob.x[i]; x->index != -1; x++) {
+			low = std::min(low, std::fabs(x->value));
+			high = std::max(high, std::fabs(x->value));
+		}
+	return origin_scales_exactly(prob.l, ratio * cost_neg, ratio * cost_pos, low, high);
+}
+
+// The values at 0 at costs scaled by a power of two are those at the
+// costs, scaled, bit for bit, wherever origin_scales_exactly holds at both;
+// for values so small that the scaled products leave the normal range it
+// does not hold, and there some scaled value is off.
+TEST(ObjectivesAtZero, ScaleWithTheCostsBitForBitWhereTheRangeAllows)
+{
+	const owned_problem normal = owned_problem::random(60, 8, {1, -1}, 5, 0.5, 1);
+	owned_problem tiny = owned_problem::random(60, 8, {1, -1}, 5, 0.5, -1);
+	for (std::vector<feature_node> &row : tiny.rows)
+		for (feature_node &node : row)
+			node.value *= 1e-300;
+	const double ratios[] = {0x1p-30, 0x1p-6, 0.5, 2, 0x1p10};
+	for (const kind k : {LR, SVC}) {
+		SCOPED_TRACE(k == LR ? "logistic" : "L2-loss SVC");
+		const objective_values base = values_at_zero(k, normal.prob, 1);
+		for (const double ratio : ratios) {
+			ASSERT_TRUE(scales_exactly(normal.prob, ratio));
+			const objective_values scaled = values_at_zero(k, normal.prob, ratio);
+			EXPECT_EQ(scaled.f, ratio * base.f) << "ratio " << ratio;
+			EXPECT_EQ(scaled.gnorm, ratio * base.gnorm) << "ratio " << ratio;
+		}
+		EXPECT_FALSE(origin_scales_exactly(tiny.prob.l, 0x1p-30 * cost_neg, cost_pos,
+		                                   1e-303, 2.6e-300));
+		const objective_values tiny_base = values_at_zero(k, tiny.prob, 1);
+		const objective_values tiny_scaled = values_at_zero(k, tiny.prob, 0x1p-30);
+		EXPECT_NE(tiny_scaled.gnorm, 0x1p-30 * tiny_base.gnorm);
+	}
+	EXPECT_FALSE(origin_scales_exactly(10, NAN, 1, 1, 1));
+	EXPECT_FALSE(origin_scales_exactly(10, 1, 1, 1, INFINITY));
 }
 
 } // namespace

@@ -99,12 +99,14 @@ double norm(const std::vector<double> &v)
 	return std::sqrt(sq);
 }
 
-std::string run(quadratic &q, std::vector<double> &w, double eps, int max_iter)
+std::string run(quadratic &q, std::vector<double> &w, double eps, int max_iter,
+                const double *w0 = nullptr, const objective_values *origin = nullptr,
+                objective_values *origin_end = nullptr)
 {
 	const print_capture capture;
 	report out(&print_capture::append);
 	TRON optimizer(&q, eps, max_iter, out);
-	optimizer.tron(w.data());
+	optimizer.tron(w.data(), w0, origin, origin_end);
 	return print_capture::text();
 }
 
@@ -254,6 +256,53 @@ TEST(Tron, StartThatIsNotFiniteReturnsZeroWithAWarning)
 		EXPECT_EQ(w, std::vector<double>(2, 0.0));
 		EXPECT_EQ(q.hv_calls, 0);
 	}
+}
+
+// A warm start handed f(0) and |g(0)| runs as one that evaluates them,
+// less that one evaluation: the same trials, text and end.  The given
+// |g(0)| is the scale of the stopping rule (ten times it can stop at the
+// start), both hand back the values at 0 they used, and a cold start
+// evaluates at 0 whatever it is handed, since it starts there.
+TEST(Tron, GivenValuesAtZeroSpareOnlyTheirEvaluation)
+{
+	const std::vector<double> a = {1.0, 4.0, 0.5}, b = {1.0, -2.0, 3.0};
+	const std::vector<double> w0 = {0.5, 0.1, 2.0};
+	quadratic fresh(a, b);
+	std::vector<double> w_fresh(3);
+	objective_values at_zero{NAN, NAN};
+	const std::string text = run(fresh, w_fresh, 1e-6, 1000, w0.data(), nullptr, &at_zero);
+	EXPECT_EQ(at_zero.f, 0);
+	EXPECT_EQ(at_zero.gnorm, norm(b));
+
+	quadratic carried(a, b);
+	std::vector<double> w_carried(3);
+	objective_values used{NAN, NAN};
+	EXPECT_EQ(run(carried, w_carried, 1e-6, 1000, w0.data(), &at_zero, &used), text);
+	EXPECT_EQ(w_carried, w_fresh);
+	EXPECT_EQ(carried.points.front(), w0);
+	EXPECT_EQ(carried.points.size() + 1, fresh.points.size());
+	EXPECT_EQ(carried.grad_calls + 1, fresh.grad_calls);
+	EXPECT_EQ(used.f, at_zero.f);
+	EXPECT_EQ(used.gnorm, at_zero.gnorm);
+
+	// A tolerance that the start meets against ten times |g(0)| only.
+	const double eps = 0.2 * fresh.gradient_norm(w0.data()) / at_zero.gnorm;
+	const objective_values ten_times{at_zero.f, 10 * at_zero.gnorm};
+	quadratic tight(a, b), loose(a, b);
+	std::vector<double> w_tight(3), w_loose(3);
+	run(tight, w_tight, eps, 1000, w0.data(), &at_zero);
+	EXPECT_GT(tight.points.size(), 1u);
+	run(loose, w_loose, eps, 1000, w0.data(), &ten_times);
+	EXPECT_EQ(loose.points.size(), 1u);
+	EXPECT_EQ(w_loose, w0);
+
+	quadratic cold(a, b), handed(a, b);
+	std::vector<double> w_cold(3), w_handed(3);
+	const std::string cold_text = run(cold, w_cold, 1e-6, 1000);
+	EXPECT_EQ(run(handed, w_handed, 1e-6, 1000, nullptr, &ten_times, &used), cold_text);
+	EXPECT_EQ(w_handed, w_cold);
+	EXPECT_EQ(handed.points.size(), cold.points.size());
+	EXPECT_EQ(used.gnorm, at_zero.gnorm);
 }
 
 } // namespace

@@ -20,6 +20,24 @@ sparse_objective::sparse_objective(const problem *prob, double cost_pos, double 
 
 int sparse_objective::get_nr_variable(void) { return prob_->n; }
 
+// Within [2^-400, 2^400] every non-zero product C_i x_ij / 2 or C_i x_ij
+// is a normal number of exponent at least -401, so a multiple of 2^-453,
+// and so is every sum of them: a partial sum that is not 0 lies above
+// 2^-453, so none is subnormal.  A sum of at most l of them stays below
+// 2 l C x_max (rounding adds less than a factor 1 + l 2^-53), the
+// gradient below twice that.  Each gradient entry then lies within the
+// middle range of dense_norm, [2^-511, 2^486], whose squares it sums as
+// they are: normal numbers, their sum below n 2^802, and sqrt(4^k s) =
+// 2^k sqrt(s) in correct rounding.
+bool origin_scales_exactly(int l, double cost_min, double cost_max, double value_min,
+                           double value_max)
+{
+	const double low = 0x1p-400, high = 0x1p400;
+	// Written so that a NaN fails every test.
+	return cost_min >= low && 0.5 * cost_min * value_min >= low &&
+	       4.0 * l * cost_max * std::max(value_max, 1.0) <= high;
+}
+
 namespace {
 
 // out <- sum over k < count of (x_{row(k)} . v) coefficient(k) x_{row(k)},

@@ -23,6 +23,26 @@ public:
 	virtual ~function(void) {}
 };
 
+// The value of an objective and the norm of its gradient at one point.
+struct objective_values {
+	double f;
+	double gnorm;
+};
+
+// At w = 0 every margin is 0, so both primal objectives below are sums of
+// terms each a fixed number times the instance's cost: f(0) is
+// sum_i C_i log 2 or sum_i C_i, and the gradient -0.5 sum_i C_i y_i x_i or
+// -2 sum_i C_i y_i x_i.  Multiplying every cost by a power of two then
+// multiplies each product, each partial sum and the gradient's norm by it
+// exactly, unless some of them leave the range where rounding does not
+// depend on the exponent.  Whether they stay in it, for costs within
+// [cost_min, cost_max] on at most l instances whose non-zero values have
+// magnitudes within [value_min, value_max]: then f(0) and |g(0)| at
+// costs ratio times as large are the values at these costs times ratio,
+// bit for bit, for ratio a power of two whose costs satisfy this too.
+bool origin_scales_exactly(int l, double cost_min, double cost_max, double value_min,
+                           double value_max);
+
 // What both primal objectives share: the per-instance costs, a work vector
 // of one double per instance, and the blocks of instances their sums run
 // over.  The rows are walked as they are; the data is never copied or

@@ -29,6 +29,11 @@ struct solver_start {
 	// of one training call solve side by side; a sum of counts is the same
 	// in any order.
 	std::atomic<long> *passes = nullptr;
+	// The trust-region method's f(0) and |g(0)|, the scale of its stopping
+	// rule, when known for a start w (null: evaluated), and where it puts
+	// the values at 0 it used (null: not kept).
+	const objective_values *origin = nullptr;
+	objective_values *origin_end = nullptr;
 };
 
 // Adds a solver's passes to start.passes, if it counts them.
@@ -45,7 +50,7 @@ const int mcsvm_max_iter = 100000;
 
 // Minimizes the objective by the trust-region Newton method, from start.w
 // or w = 0.  Its stopping rule is relative to the gradient at w = 0 either
-// way (see TRON::tron).
+// way (see TRON::tron), which start.origin spares evaluating.
 void solve_l2r_primal(function &objective, double eps, int max_iter, task_context &task, double *w,
                       const solver_start &start = {});
 

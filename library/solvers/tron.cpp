@@ -91,7 +91,7 @@ double boundary_step(int n, double delta, const double *s, const double *d)
 	return (rad - sd) / dd;
 }
 
-bool finite(const TRON::point &p) { return std::isfinite(p.f) && std::isfinite(p.gnorm); }
+bool finite(const objective_values &p) { return std::isfinite(p.f) && std::isfinite(p.gnorm); }
 
 } // namespace
 
@@ -106,16 +106,19 @@ TRON::point TRON::evaluate(const double *w, double *g)
 	return {f, dense_norm(objective_->get_nr_variable(), g)};
 }
 
-bool TRON::start(double *w, const double *w0, double *g, point &first, double &gnorm0)
+bool TRON::start(double *w, const double *w0, const point *origin, double *g, point &first,
+                 point &at_zero)
 {
 	const int n = objective_->get_nr_variable();
 	std::fill(w, w + n, 0.0);
-	first = evaluate(w, g);
-	if (!finite(first)) {
+	// A cold run starts at 0, so it needs the gradient there, not only its
+	// norm.
+	at_zero = w0 && origin ? *origin : evaluate(w, g);
+	if (!finite(at_zero)) {
 		out_.printf("warning: f or its gradient is not finite at w = 0\n");
 		return false;
 	}
-	gnorm0 = first.gnorm;
+	first = at_zero;
 	if (w0) {
 		std::copy(w0, w0 + n, w);
 		first = evaluate(w, g);
@@ -127,13 +130,17 @@ bool TRON::start(double *w, const double *w0, double *g, point &first, double &g
 	return true;
 }
 
-void TRON::tron(double *w, const double *w0)
+void TRON::tron(double *w, const double *w0, const point *origin, point *origin_end)
 {
 	const int n = objective_->get_nr_variable();
 	std::vector<double> s(n), r(n), w_new(n), g(n);
 	point first{};
-	double gnorm0 = 0;
-	if (!start(w, w0, g.data(), first, gnorm0) || converged(first.gnorm, eps_, gnorm0))
+	point at_zero{};
+	const bool started = start(w, w0, origin, g.data(), first, at_zero);
+	if (origin_end)
+		*origin_end = at_zero;
+	const double gnorm0 = at_zero.gnorm;
+	if (!started || converged(first.gnorm, eps_, gnorm0))
 		return;
 	double f = first.f;
 	double gnorm = first.gnorm;
@@ -268,6 +275,6 @@ void solve_l2r_primal(function &objective, double eps, int max_iter, task_contex
 {
 	counted_function counted(objective);
 	TRON optimizer(&counted, eps, max_iter, task.out, task.stop);
-	optimizer.tron(w, start.w);
+	optimizer.tron(w, start.w, start.origin, start.origin_end);
 	add_passes(start, counted.passes());
 }

@@ -23,23 +23,24 @@ public:
 	// the gradient norm at w = 0, not at w0, sets the scale, so that a
 	// start close to the optimum (whose gradient is small) is not driven
 	// further than a cold run would go, and one far from it (whose
-	// gradient can exceed |g(0)|) is not accepted sooner.
-	void tron(double *w, const double *w0 = nullptr);
-
-	// The value of the objective and its gradient norm at a point.
-	struct point {
-		double f;
-		double gnorm;
-	};
+	// gradient can exceed |g(0)|) is not accepted sooner.  With w0, origin
+	// (when not null) gives f(0) and |g(0)|, which are then not evaluated;
+	// origin_end (when not null) receives the values at 0 the run used.
+	void tron(double *w, const double *w0 = nullptr, const objective_values *origin = nullptr,
+	          objective_values *origin_end = nullptr);
 
 private:
+	using point = objective_values;
+
 	// f and g at w, and |g|.
 	point evaluate(const double *w, double *g);
 	// Sets w to the start, w0 or 0, and g to the gradient there, with f
-	// and |g| there in first and |g(0)|, the scale of the stopping rule, in
-	// gnorm0.  False, after the warning, when f or g is not finite at 0 or
-	// at the start.
-	bool start(double *w, const double *w0, double *g, point &first, double &gnorm0);
+	// and |g| there in first and f(0) and |g(0)|, whose norm is the scale
+	// of the stopping rule, in at_zero (from origin, when not null, for a
+	// start w0).  False, after the warning, when f or g is not finite at 0
+	// or at the start.
+	bool start(double *w, const double *w0, const point *origin, double *g, point &first,
+	           point &at_zero);
 	int trcg(double delta, const double *g, double *s, double *r);
 
 	double eps_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model_ptr.h"
+#include "model_shape.h"
 #include "record_arrays.h"
 #include "solvers/sparse_row.h"
 #include "training/folds.h"
@@ -154,6 +155,109 @@ double derived_start(const problem &prob, int solver_type)
 	return rounded_start(flat);
 }
 
+// The trust-region types' f(0) and |g(0)| of every fold's sub-problems,
+// carried from step to step: both grow in proportion to C, bit for bit
+// while the data's values and the costs keep every product and sum of
+// their evaluation in range (see origin_scales_exactly), so that a warm
+// step at a C a power of two away need not evaluate them.  Elsewhere, or
+// when off, every solver evaluates them as it always did.
+class carried_origins {
+public:
+	carried_origins(const problem &prob, const parameter &param, bool on)
+		: param_(param), l_(prob.l),
+		  on_(on && (param.solver_type == L2R_LR || param.solver_type == L2R_L2LOSS_SVC))
+	{
+		if (on_)
+			on_ = measure_values(prob) && measure_factors(param);
+	}
+
+	// Readies the step at C over count folds, warm or cold.
+	void begin_step(double C, bool warm, int count)
+	{
+		int exponent = 0;
+		carry_ = on_ && warm && C_ > 0 && std::frexp(C / C_, &exponent) == 0.5 &&
+		         exact_at(C_) && exact_at(C);
+		ratio_ = carry_ ? C / C_ : 1;
+		C_ = C;
+		folds_.resize(count);
+	}
+
+	// Hands fold f's sub-problems their values at 0 for a start, when they
+	// carry, and the place where the solvers leave those they used.
+	void hand_over(int f, const problem &training, training_point &point)
+	{
+		if (!on_)
+			return;
+		std::vector<objective_values> &values = folds_[f];
+		if (values.empty())
+			values.resize(weight_columns(get_problem_labels(&training, nullptr),
+			                             param_.solver_type),
+			              {NAN, NAN});
+		// In range every value at 0 is finite; one that is not was never
+		// written.
+		const bool carry =
+			carry_ &&
+			std::all_of(values.begin(), values.end(), [](const objective_values &v) {
+				return std::isfinite(v.f) && std::isfinite(v.gnorm);
+			});
+		if (carry)
+			for (objective_values &v : values)
+				v = {v.f * ratio_, v.gnorm * ratio_};
+		point.origin = carry ? values.data() : nullptr;
+		point.origin_end = values.data();
+	}
+
+private:
+	// The magnitudes of the data's non-zero values; false for a value that
+	// is not finite.
+	bool measure_values(const problem &prob)
+	{
+		for (int i = 0; i < prob.l; i++)
+			for (const feature_node *x = prob.x[i]; x->index != -1; x++) {
+				if (!std::isfinite(x->value))
+					return false;
+				if (x->value != 0) {
+					value_min_ = std::min(value_min_, std::fabs(x->value));
+					value_max_ = std::max(value_max_, std::fabs(x->value));
+				}
+			}
+		return true;
+	}
+
+	// The costs are C and C times the product of the weights of a label;
+	// false for a product that is not finite.
+	bool measure_factors(const parameter &param)
+	{
+		for (int i = 0; i < param.nr_weight; i++) {
+			double factor = 1;
+			for (int k = 0; k < param.nr_weight; k++)
+				if (param.weight_label[k] == param.weight_label[i])
+					factor *= param.weight[k];
+			if (!std::isfinite(factor))
+				return false;
+			factor_min_ = std::min(factor_min_, factor);
+			factor_max_ = std::max(factor_max_, factor);
+		}
+		return true;
+	}
+
+	bool exact_at(double C) const
+	{
+		return origin_scales_exactly(l_, C * factor_min_, C * factor_max_, value_min_,
+		                             value_max_);
+	}
+
+	const parameter &param_;
+	const int l_;
+	bool on_;
+	double value_min_ = INFINITY, value_max_ = 0;
+	double factor_min_ = 1, factor_max_ = 1;
+	double C_ = 0;       // where the values were last written (0: nowhere yet)
+	bool carry_ = false; // whether they carry to this step
+	double ratio_ = 1;   // of this step's C to C_ before it
+	std::vector<std::vector<objective_values>> folds_;
+};
+
 // The cross-validations of one search, all on the same folds: each step
 // draws as a cross-validation with the same engines would (the same
 // folds, and in the serial engine the same stream after them), so that a
@@ -162,9 +266,9 @@ double derived_start(const problem &prob, int solver_type)
 class fold_steps {
 public:
 	fold_steps(const problem &prob, const parameter &param, int nr_fold, engine_choice &engines,
-	           report &out)
+	           report &out, bool carry_origins)
 		: prob_(prob), param_(param), nr_fold_(nr_fold), engines_(engines), out_(out),
-		  target_(prob.l)
+		  origins_(prob, param, carry_origins), target_(prob.l)
 	{}
 
 	// The step at C, each fold's solvers starting from its point of from
@@ -179,13 +283,16 @@ public:
 		parameter at_C = param_;
 		at_C.C = C;
 		std::atomic<long> passes{0};
+		origins_.begin_step(C, from != nullptr, split.count());
 		e.run_tasks(split.count(), [&](int f, task_context &task) {
 			const problem &training = training_[f].prob();
 			to[f].resize(training_point_size(&training, &param_));
-			const double *start = from ? (*from)[f].data() : nullptr;
+			training_point point{from ? (*from)[f].data() : nullptr, to[f].data(),
+			                     &passes};
+			origins_.hand_over(f, training, point);
 			const model_ptr m(train_with_solvers(&training, &at_C, library_solvers,
 			                                     e.for_fold(f, task.out), nullptr,
-			                                     {start, to[f].data(), &passes}));
+			                                     point));
 			for (int j = split.start[f]; j < split.start[f + 1]; j++)
 				target_[split.perm[j]] = predict(m.get(), prob_.x[split.perm[j]]);
 		});
@@ -210,6 +317,7 @@ private:
 	const int nr_fold_;
 	engine_choice &engines_;
 	report &out_;
+	carried_origins origins_;
 	std::vector<problem_owner> training_;
 	std::vector<int> target_;
 };
@@ -253,11 +361,11 @@ private:
 
 std::vector<search_step> search_cost(const problem &prob, const parameter &param, int nr_fold,
                                      double start_C, engine_choice &engines, report &out,
-                                     const step_observer &observe)
+                                     const step_observer &observe, bool carry_origins)
 {
 	if (get_problem_labels(&prob, nullptr) < 2)
 		return {};
-	fold_steps steps(prob, param, nr_fold, engines, out);
+	fold_steps steps(prob, param, nr_fold, engines, out, carry_origins);
 	fold_points points;
 	std::vector<search_step> path;
 	stopping_rule rule(patience);
@@ -442,11 +550,12 @@ std::vector<search_step> cheaper_search(const step_runner &run, const sample_run
 
 std::vector<search_step> search_cost_refined(const problem &prob, const parameter &param,
                                              int nr_fold, double start_C, engine_choice &engines,
-                                             report &out, const step_observer &observe)
+                                             report &out, const step_observer &observe,
+                                             bool carry_origins)
 {
 	if (get_problem_labels(&prob, nullptr) < 2)
 		return {};
-	fold_steps steps(prob, param, nr_fold, engines, out);
+	fold_steps steps(prob, param, nr_fold, engines, out, carry_origins);
 	const step_runner run = [&](double C, const fold_points *from, fold_points &to) {
 		const search_step step = steps.run(C, from, to);
 		if (observe)
@@ -460,7 +569,7 @@ std::vector<search_step> search_cost_refined(const problem &prob, const paramete
 		sample_x.push_back(prob.x[i]);
 	}
 	const problem_owner sample(sample_y, std::move(sample_x), prob.n, prob.bias);
-	fold_steps sample_steps(sample.prob(), param, nr_fold, engines, out);
+	fold_steps sample_steps(sample.prob(), param, nr_fold, engines, out, carry_origins);
 	const sample_runner on_sample = [&](double C, const fold_points *from, fold_points &to,
 	                                    std::vector<char> &right) {
 		const search_step step = sample_steps.run(C, from, to);

@@ -22,10 +22,13 @@ using step_observer = std::function<void(double C, const std::vector<int> &targe
 
 // The steps of the search from start_C, one fold per task of an engine
 // that engines hands out afresh at every step, progress text to out;
-// empty for a problem of fewer than two classes.
+// empty for a problem of fewer than two classes.  With carry_origins the
+// trust-region types carry each sub-problem's f(0) and |g(0)| from step to
+// step where that gives their bits (see origin_scales_exactly); without,
+// every warm step evaluates them, for a check that the steps are the same.
 std::vector<search_step> search_cost(const problem &prob, const parameter &param, int nr_fold,
                                      double start_C, engine_choice &engines, report &out,
-                                     const step_observer &observe);
+                                     const step_observer &observe, bool carry_origins = true);
 
 // Where each fold's solvers start or end: a training point per fold.
 using fold_points = std::vector<std::vector<double>>;
@@ -80,11 +83,12 @@ double loss_slope(int solver_type);
 double rounded_start(double flat);
 
 // The steps of the cheaper search behind cost_search_model from start_C,
-// in the order they run, each reported to observe; the same engines and
-// folds as search_cost.
+// in the order they run, each reported to observe; the same engines,
+// folds and carry_origins as search_cost.
 std::vector<search_step> search_cost_refined(const problem &prob, const parameter &param,
                                              int nr_fold, double start_C, engine_choice &engines,
-                                             report &out, const step_observer &observe);
+                                             report &out, const step_observer &observe,
+                                             bool carry_origins = true);
 
 // cost_search and cost_search_model (see linear.h) with the engine that
 // engines hands out.

@@ -301,6 +301,8 @@ void train_one_vs_rest(const class_ordered &data, const class_groups &g,
 		dual_slice duals(dual_part, g.perm, k * l, 1);
 		solver_start start = duals.solver();
 		start.w = w0.empty() ? nullptr : w0.data();
+		start.origin = primal_part.origin ? primal_part.origin + k : nullptr;
+		start.origin_end = primal_part.origin_end ? primal_part.origin_end + k : nullptr;
 		std::vector<double> w(n);
 		train_one(&sub.prob(), data, &param, w.data(), cost_k, cost_rest, solvers, task,
 		          across, start);

@@ -18,11 +18,15 @@
 // (see training_point_size) or null: without a start every solver starts
 // from w = 0 or alpha = 0; without an end nothing is kept.  passes, when
 // not null, gains the passes of every solver of the call (see
-// solver_start).
+// solver_start).  For the trust-region types, origin gives each weight
+// column's f(0) and |g(0)| at a start (null: evaluated) and origin_end
+// receives those the solvers used (null: not kept).
 struct training_point {
 	const double *start = nullptr;
 	double *end = nullptr;
 	std::atomic<long> *passes = nullptr;
+	const objective_values *origin = nullptr;
+	objective_values *origin_end = nullptr;
 };
 
 model *train_with_solvers(const problem *prob, const parameter *param,
