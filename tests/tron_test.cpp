@@ -199,6 +199,53 @@ TEST(Tron, BoundaryStepHasNormDelta)
 	EXPECT_NEAR(norm(q.points[1]), norm(q.b), 1e-12);
 }
 
+// The quadratic offering its Hessian's diagonal, a, to precondition CG
+// with M = 0.97 I + 0.03 diag(a).
+class preconditioned : public quadratic {
+public:
+	using quadratic::quadratic;
+
+	const double *hessian_diagonal(void) override { return a.data(); }
+
+	double metric_norm(const std::vector<double> &s) const
+	{
+		double sq = 0;
+		for (size_t j = 0; j < a.size(); j++)
+			sq += (0.97 + 0.03 * a[j]) * s[j] * s[j];
+		return std::sqrt(sq);
+	}
+};
+
+// Curvatures over six orders of magnitude: the preconditioned run meets
+// the stopping rule, and every CG step it reports is one Hessian product.
+TEST(Tron, PreconditionedCgConvergesToStoppingRule)
+{
+	preconditioned q({1e-2, 1.0, 30.0, 1e4}, {1.0, -2.0, 0.5, 3.0});
+	std::vector<double> w(4);
+	const double eps = 1e-8;
+	const std::vector<progress_line> lines = progress_lines(run(q, w, eps, 1000));
+	EXPECT_LE(q.gradient_norm(w.data()), eps * norm(q.b));
+	ASSERT_FALSE(lines.empty());
+	int cg_total = 0;
+	for (const progress_line &p : lines)
+		cg_total += p.cg;
+	EXPECT_EQ(cg_total, q.hv_calls);
+}
+
+// With a preconditioner the trust region is the ball of the M-norm: CG
+// stops on its boundary, so the first trial lies at M-norm |g(0)|, and
+// not at Euclidean norm |g(0)|.
+TEST(Tron, PreconditionedBoundaryStepHasMNormDelta)
+{
+	preconditioned q({0.01, 50.0}, {1.0, 1.0});
+	std::vector<double> w(2);
+	const std::string text = run(q, w, 1e-9, 1);
+	EXPECT_EQ(text.rfind("cg reaches trust region boundary\niter  1 act ", 0), 0u) << text;
+	ASSERT_GE(q.points.size(), 2u);
+	EXPECT_NEAR(q.metric_norm(q.points[1]), norm(q.b), 1e-12);
+	EXPECT_GT(std::fabs(norm(q.points[1]) - norm(q.b)), 1e-3);
+}
+
 // A quadratic whose every trial point after the start has the value
 // `trial_value`.
 class spoiled_trials : public quadratic {
