@@ -278,11 +278,13 @@ void train_cases(benchmark::internal::Benchmark *b)
 		->UseRealTime();
 }
 
+// The serial engine, the parallel engine on 1 and 15 threads, and on 4,
+// which a machine busy with other work can still give.
 void text_cases(benchmark::internal::Benchmark *b)
 {
 	for (const int digits : {2, 5})
 		for (const int type : {L2R_LR, L2R_L2LOSS_SVC})
-			for (const int t : {0, 1, 15})
+			for (const int t : {0, 1, 4, 15})
 				b->Args({type, t, digits});
 	b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->UseRealTime();
 }
