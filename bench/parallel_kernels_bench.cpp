@@ -359,21 +359,23 @@ void train_cases(benchmark::internal::Benchmark *b)
 		->UseRealTime();
 }
 
-// The types at the tolerances 10^-digits, by the serial engine, by -n 1
-// and by -n 15.
+// The types at the tolerances 10^-digits, by the serial engine (0
+// threads) and by the parallel engine on each of threads.
 void tolerance_cases(benchmark::internal::Benchmark *b, std::initializer_list<int> types,
-                     std::initializer_list<int> digits)
+                     std::initializer_list<int> digits,
+                     std::initializer_list<int> threads = {0, 1, 15})
 {
 	for (const int d : digits)
 		for (const int type : types)
-			for (const int t : {0, 1, 15})
+			for (const int t : threads)
 				b->Args({type, t, d});
 	b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->UseRealTime();
 }
 
+// Also on 4 threads, which a machine busy with other work can still give.
 void text_cases(benchmark::internal::Benchmark *b)
 {
-	tolerance_cases(b, {L2R_LR, L2R_L2LOSS_SVC}, {2, 5});
+	tolerance_cases(b, {L2R_LR, L2R_L2LOSS_SVC}, {2, 5}, {0, 1, 4, 15});
 }
 
 // Types 1 and 3 at their default tolerance and at a tight one.

@@ -49,9 +49,11 @@
 %   count, bit for bit, and so is its printed progress, which appears
 %   class after class once they are done.  They differ from the serial
 %   engine's only where those depend on the order of work: the random
-%   visiting orders of types 1, 3, 4, 5 and 6, and the order of the sums of
-%   types 0 and 2 at rounding level.  Both engines reach the same optimum
-%   within the tolerance -e.  Memory: beside the data, the parallel engine
+%   visiting orders of types 1, 3, 4, 5 and 6, and for types 0 and 2 the
+%   order of the sums and, on data of more than one block, conjugate-
+%   gradient steps preconditioned by the Hessian's diagonal.  Both engines
+%   reach the same optimum within the tolerance -e, by the same stopping
+%   rule.  Memory: beside the data, the parallel engine
 %   holds at most one working set per thread.
 %
 %   Output: a structure with the fields

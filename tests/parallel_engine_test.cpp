@@ -61,6 +61,9 @@ TEST(ParallelEngine, SameWeightsTextAndFoldsForEveryThreadCount)
 // trust-region types spread over the threads.
 owned_problem large_binary() { return owned_problem::random(6000, 60, {1, -1}, 5, 0.8); }
 
+// Where the sums are split, the trust-region types precondition CG with
+// the Hessian's diagonal; the folds of cross-validation (3/4 of the data)
+// are split too.
 TEST(ParallelEngine, TrustRegionSumsOverSeveralBlocksHaveTheSameBitsForEveryThreadCount)
 {
 	const owned_problem p = large_binary();
@@ -69,9 +72,102 @@ TEST(ParallelEngine, TrustRegionSumsOverSeveralBlocksHaveTheSameBitsForEveryThre
 		SCOPED_TRACE("solver " + std::to_string(type));
 		const parameter param = make_param(type, 1, 0.001);
 		const parallel_run first = train_on(p.prob, param, 1);
-		for (const int n : thread_counts)
-			EXPECT_EQ(train_on(p.prob, param, n).w, first.w) << n << " threads";
+		const std::vector<int> first_target = validate_on(p.prob, param, 1);
+		for (const int n : {2, 3, 8, 15}) {
+			SCOPED_TRACE(std::to_string(n) + " threads");
+			const parallel_run run = train_on(p.prob, param, n);
+			EXPECT_EQ(run.w, first.w);
+			EXPECT_EQ(run.text, first.text);
+			EXPECT_EQ(validate_on(p.prob, param, n), first_target);
+		}
 	}
+}
+
+// The objective of a two-class model, its first label as +1.
+double model_objective(int type, const problem &prob, double C, const model &m)
+{
+	std::vector<int> y(prob.y, prob.y + prob.l);
+	for (int &label : y)
+		label = label == m.label[0] ? +1 : -1;
+	problem relabelled = prob;
+	relabelled.y = y.data();
+	return primal_objective(type, relabelled, C, m);
+}
+
+// At a tight tolerance the serial engine's CG and the parallel engine's
+// preconditioned one end within 1e-6 of the optimum (a run to 1e-10) and
+// of each other, on data of several blocks.
+TEST(ParallelEngine, PreconditionedTrustRegionReachesTheSerialOptimum)
+{
+	const owned_problem p = large_binary();
+	for (const int type : {L2R_LR, L2R_L2LOSS_SVC}) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		parameter param = make_param(type, 0.5, 1e-5);
+		const print_capture quiet;
+		const model_ptr serial(train_seeded(&p.prob, &param, 1));
+		const model_ptr parallel(train_parallel(&p.prob, &param, 1, 3));
+		param.eps = 1e-10;
+		const model_ptr optimum(train_seeded(&p.prob, &param, 1));
+		const double f_serial = model_objective(type, p.prob, param.C, *serial);
+		const double f_parallel = model_objective(type, p.prob, param.C, *parallel);
+		const double f_optimum = model_objective(type, p.prob, param.C, *optimum);
+		EXPECT_NEAR(f_serial, f_optimum, 1e-6 * f_optimum);
+		EXPECT_NEAR(f_parallel, f_optimum, 1e-6 * f_optimum);
+		EXPECT_NEAR(f_parallel, f_serial, 1e-6 * f_serial);
+		EXPECT_NE(std::vector<double>(parallel->w, parallel->w + p.prob.n),
+		          std::vector<double>(serial->w, serial->w + p.prob.n));
+	}
+}
+
+// The diagonal that a split objective offers is that of its Hessian at the
+// latest gradient, e_j^T H e_j for every j, with the regularization (none
+// on type 0's last variable) and, for type 2, over the instances whose
+// margin is below 1 only.  One block, with or without a pool, offers none.
+std::vector<double> diagonal_point(int n)
+{
+	std::vector<double> w(n);
+	for (int j = 0; j < n; j++)
+		w[j] = std::sin(j + 1.0);
+	return w;
+}
+
+template <class objective> void expect_hessian_diagonal(const problem &prob)
+{
+	thread_pool pool(3);
+	objective split(&prob, 1, 2, block_starts(prob, true), &pool);
+	objective whole(&prob, 1, 2, {}, &pool);
+	objective serial(&prob, 1, 2);
+	const int n = prob.n;
+	const std::vector<double> w = diagonal_point(n);
+	std::vector<double> g(n), e(n, 0.0), He(n);
+	for (objective *o : {&split, &whole, &serial}) {
+		o->fun(w.data());
+		o->grad(w.data(), g.data());
+	}
+	EXPECT_EQ(whole.hessian_diagonal(), nullptr);
+	EXPECT_EQ(serial.hessian_diagonal(), nullptr);
+	const double *const diag = split.hessian_diagonal();
+	ASSERT_NE(diag, nullptr);
+	for (int j = 0; j < n; j++) {
+		e[j] = 1;
+		serial.Hv(e.data(), He.data());
+		e[j] = 0;
+		EXPECT_NEAR(diag[j], He[j], 1e-12 * He[j]) << j;
+	}
+}
+
+TEST(InstanceBlocks, SplitObjectivesOfferTheHessiansDiagonal)
+{
+	const owned_problem p = large_binary();
+	ASSERT_GE(block_starts(p.prob, true).size(), 3u);
+	const std::vector<double> w = diagonal_point(p.prob.n);
+	int below = 0;
+	for (int i = 0; i < p.prob.l; i++)
+		below += p.prob.y[i] * row_dot(w, p.prob.x[i]) < 1;
+	ASSERT_GT(below, p.prob.l / 10);
+	ASSERT_LT(below, p.prob.l - p.prob.l / 10);
+	expect_hessian_diagonal<l2r_lr_fun>(p.prob);
+	expect_hessian_diagonal<l2r_l2_svc_fun>(p.prob);
 }
 
 // On data of one block the trust-region types sum as the serial engine

@@ -137,11 +137,11 @@ INSTANTIATE_TEST_SUITE_P(Tron, QuietStart,
                                          quiet_case{"eps_one", {1.0, 1.0}, 1.0}),
                          [](const testing::TestParamInfo<quiet_case> &c) { return c.param.name; });
 
-TEST(Tron, ConvergesToStoppingRule)
+// The run meets the stopping rule, and every CG step it reports is one
+// Hessian product.
+void expect_convergence(quadratic &q, double eps)
 {
-	quadratic q({1.0, 3.0, 10.0}, {1.0, -2.0, 0.5});
-	std::vector<double> w(3);
-	const double eps = 1e-6;
+	std::vector<double> w(q.a.size());
 	const std::vector<progress_line> lines = progress_lines(run(q, w, eps, 1000));
 	EXPECT_LE(q.gradient_norm(w.data()), eps * norm(q.b));
 	ASSERT_FALSE(lines.empty());
@@ -149,6 +149,12 @@ TEST(Tron, ConvergesToStoppingRule)
 	for (const progress_line &p : lines)
 		cg_total += p.cg;
 	EXPECT_EQ(cg_total, q.hv_calls);
+}
+
+TEST(Tron, ConvergesToStoppingRule)
+{
+	quadratic q({1.0, 3.0, 10.0}, {1.0, -2.0, 0.5});
+	expect_convergence(q, 1e-6);
 }
 
 // The first trial is spoiled: its line is printed, the next trial is again
@@ -189,16 +195,58 @@ TEST(Tron, FirstRadiusIsClippedToStep)
 	EXPECT_LT(norm(q.points[1]), 0.5 * norm(q.b));
 }
 
+// The first trial point of a run whose first CG solve must stop on the
+// trust region's boundary; zeros when there is none.
+std::vector<double> first_trial_on_boundary(quadratic &q)
+{
+	std::vector<double> w(q.a.size());
+	const std::string text = run(q, w, 1e-9, 1);
+	EXPECT_EQ(text.rfind("cg reaches trust region boundary\niter  1 act ", 0), 0u) << text;
+	EXPECT_GE(q.points.size(), 2u);
+	return q.points.size() >= 2 ? q.points[1] : w;
+}
+
 // With curvature 0.01 the Newton step is a hundred times the first radius
 // |g(0)|: CG stops on the boundary, and the trial point lies at that radius.
 TEST(Tron, BoundaryStepHasNormDelta)
 {
 	quadratic q({0.01, 0.02}, {1.0, 1.0});
-	std::vector<double> w(2);
-	const std::string text = run(q, w, 1e-9, 1);
-	EXPECT_EQ(text.rfind("cg reaches trust region boundary\niter  1 act ", 0), 0u) << text;
-	ASSERT_GE(q.points.size(), 2u);
-	EXPECT_NEAR(norm(q.points[1]), norm(q.b), 1e-12);
+	EXPECT_NEAR(norm(first_trial_on_boundary(q)), norm(q.b), 1e-12);
+}
+
+// The quadratic offering its Hessian's diagonal, a, to precondition CG
+// with M = 0.97 I + 0.03 diag(a).
+class preconditioned : public quadratic {
+public:
+	using quadratic::quadratic;
+
+	const double *hessian_diagonal(void) override { return a.data(); }
+
+	double metric_norm(const std::vector<double> &s) const
+	{
+		double sq = 0;
+		for (size_t j = 0; j < a.size(); j++)
+			sq += (0.97 + 0.03 * a[j]) * s[j] * s[j];
+		return std::sqrt(sq);
+	}
+};
+
+// Curvatures over six orders of magnitude, preconditioned.
+TEST(Tron, PreconditionedCgConvergesToStoppingRule)
+{
+	preconditioned q({1e-2, 1.0, 30.0, 1e4}, {1.0, -2.0, 0.5, 3.0});
+	expect_convergence(q, 1e-8);
+}
+
+// With a preconditioner the trust region is the ball of the M-norm: CG
+// stops on its boundary, so the first trial lies at M-norm |g(0)|, and
+// not at Euclidean norm |g(0)|.
+TEST(Tron, PreconditionedBoundaryStepHasMNormDelta)
+{
+	preconditioned q({0.01, 50.0}, {1.0, 1.0});
+	const std::vector<double> s = first_trial_on_boundary(q);
+	EXPECT_NEAR(q.metric_norm(s), norm(q.b), 1e-12);
+	EXPECT_GT(std::fabs(norm(s) - norm(q.b)), 1e-3);
 }
 
 // A quadratic whose every trial point after the start has the value

@@ -10,6 +10,10 @@ const int max_blocks = 64;
 // Entries of out added per item when the block vectors are reduced.
 const int reduce_chunk = 4096;
 
+// The fewest additions of block vectors that the reduction hands to the
+// pool.
+const size_t pooled_reduction = (size_t)1 << 18;
+
 } // namespace
 
 int64_t row_length(const feature_node *x)
@@ -79,30 +83,41 @@ double instance_blocks::sum(const std::function<double(int)> &partial) const
 
 void instance_blocks::sum_vectors(double *out, const std::function<void(int, double *)> &partial)
 {
+	sum_vectors(out, (size_t)n_, partial);
+}
+
+void instance_blocks::sum_vectors(double *out, size_t width,
+                                  const std::function<void(int, double *)> &partial)
+{
+	const size_t needed = (size_t)std::max(count() - 1, 0) * width;
+	if (partials_.size() < needed)
+		partials_.resize(needed);
 	double *const partials = partials_.data();
-	const size_t n = (size_t)n_;
-	for_each([&](int b) { partial(b, b == 0 ? out : partials + (size_t)(b - 1) * n); });
+	for_each([&](int b) { partial(b, b == 0 ? out : partials + (size_t)(b - 1) * width); });
 	if (across_)
-		(*across_)(out, partials, count(), n);
+		(*across_)(out, partials, count(), width);
 	else if (count() > 1)
-		add_partials(out);
+		add_partials(out, width);
 }
 
 // out += the vectors of blocks 1, 2, ..., in block order, in chunks of
 // entries shared out on the pool.
-void instance_blocks::add_partials(double *out)
+void instance_blocks::add_partials(double *out, size_t width)
 {
 	const double *const partials = partials_.data();
-	const size_t n = (size_t)n_;
-	const int chunks = (int)((n + reduce_chunk - 1) / reduce_chunk);
+	const int chunks = (int)((width + reduce_chunk - 1) / reduce_chunk);
 	const auto reduce = [&](int c) {
 		const size_t first = (size_t)c * reduce_chunk;
-		const size_t last = std::min(n, first + reduce_chunk);
+		const size_t last = std::min(width, first + reduce_chunk);
 		for (int b = 1; b < count(); b++) {
-			const double *v = partials + (size_t)(b - 1) * n;
+			const double *v = partials + (size_t)(b - 1) * width;
 			for (size_t j = first; j < last; j++)
 				out[j] += v[j];
 		}
 	};
-	parallel_for(pool_, chunks, reduce);
+	// A few hundred thousand additions take less time on this thread than
+	// waking the pool's workers for them; the order, and so the result,
+	// is the same either way.
+	const bool on_pool = (size_t)(count() - 1) * width > pooled_reduction;
+	parallel_for(on_pool ? pool_ : nullptr, chunks, reduce);
 }

@@ -64,16 +64,19 @@ public:
 	// out[0..n) <- the sum over blocks of the vectors partial(b, v) writes
 	// into v (every entry), in block order; block 0 writes into out.
 	void sum_vectors(double *out, const std::function<void(int, double *)> &partial);
+	// The same for vectors of width entries.
+	void sum_vectors(double *out, size_t width,
+	                 const std::function<void(int, double *)> &partial);
 
 private:
-	void add_partials(double *out);
+	void add_partials(double *out, size_t width);
 
 	std::vector<int> starts_;
 	int n_;
 	thread_pool *pool_;
 	const process_sum *across_;    // null: the instances of one process
 	stop_flag *stop_;              // null: the call never stops
-	std::vector<double> partials_; // the vectors of blocks 1, 2, ...
+	std::vector<double> partials_; // the vectors of blocks 1, 2, ..., grown to the widest
 };
 
 #endif

@@ -16,6 +16,12 @@ sparse_objective::sparse_objective(const problem *prob, double cost_pos, double 
 {
 	for (int i = 0; i < prob_->l; i++)
 		C_[i] = prob_->y[i] == 1 ? cost_pos : cost_neg;
+	// The blocks of every process, counted as the sums add them.
+	const bool split = (pool || across) && blocks_.sum([](int) { return 1.0; }) > 1;
+	if (split) {
+		diag_.resize(prob_->n);
+		sums_.resize(2 * (size_t)prob_->n);
+	}
 }
 
 int sparse_objective::get_nr_variable(void) { return prob_->n; }
@@ -36,6 +42,32 @@ bool origin_scales_exactly(int l, double cost_min, double cost_max, double value
 	// Written so that a NaN fails every test.
 	return cost_min >= low && 0.5 * cost_min * value_min >= low &&
 	       4.0 * l * cost_max * std::max(value_max, 1.0) <= high;
+}
+
+const double *sparse_objective::hessian_diagonal(void)
+{
+	return diag_.empty() ? nullptr : diag_.data();
+}
+
+void sparse_objective::sum_gradient(double *g,
+                                    const std::function<void(int, double *, double *)> &row_terms)
+{
+	const size_t n = (size_t)prob_->n;
+	if (diag_.empty()) {
+		blocks_.sum_vectors(g, [&](int b, double *v) {
+			std::fill(v, v + n, 0.0);
+			row_terms(b, v, nullptr);
+		});
+		return;
+	}
+	// One pass and one sum for both: the partial vectors hold the
+	// gradient's n entries, then the diagonal's.
+	blocks_.sum_vectors(sums_.data(), 2 * n, [&](int b, double *v) {
+		std::fill(v, v + 2 * n, 0.0);
+		row_terms(b, v, v + n);
+	});
+	std::copy(sums_.begin(), sums_.begin() + (ptrdiff_t)n, g);
+	std::copy(sums_.begin() + (ptrdiff_t)n, sums_.end(), diag_.begin());
 }
 
 namespace {
@@ -85,6 +117,18 @@ void sparse_objective::add_row(int i, double a, double *out) const
 	sparse_axpy(a, prob_->x[i], out);
 }
 
+void sparse_objective::add_row_terms(int i, double a, double c, double *out, double *d) const
+{
+	if (!d) {
+		add_row(i, a, out);
+		return;
+	}
+	for (const feature_node *x = prob_->x[i]; x->index != -1; x++) {
+		out[x->index - 1] += a * x->value;
+		d[x->index - 1] += c * x->value * x->value;
+	}
+}
+
 double l2r_lr_fun::fun(const double *w)
 {
 	const double loss = blocks_.sum([&](int b) {
@@ -109,8 +153,7 @@ double l2r_lr_fun::fun(const double *w)
 
 void l2r_lr_fun::grad(const double *w, double *g)
 {
-	blocks_.sum_vectors(g, [&](int b, double *v) {
-		std::fill(v, v + prob_->n, 0.0);
+	sum_gradient(g, [&](int b, double *v, double *d) {
 		for (int i = blocks_.begin(b); i < blocks_.end(b); i++) {
 			// For very negative margins exp overflows to infinity and
 			// sigma comes out as 0, which is the right limit.
@@ -118,11 +161,15 @@ void l2r_lr_fun::grad(const double *w, double *g)
 			const double sigma = 1 / (1 + exp(-y * z_[i]));
 			D_[i] = (1 - sigma) * sigma;
 			z_[i] = (sigma - 1) * C_[i] * y;
-			add_row(i, z_[i], v);
+			add_row_terms(i, z_[i], C_[i] * D_[i], v, d);
 		}
 	});
 	for (int j = 0; j < prob_->n - 1; j++)
 		g[j] += w[j];
+	// The Hessian I' + X^T diag(C D) X, I' without the last variable.
+	if (!diag_.empty())
+		for (int j = 0; j < prob_->n - 1; j++)
+			diag_[j] += 1;
 }
 
 void l2r_lr_fun::Hv(const double *s, double *Hs)
@@ -158,7 +205,7 @@ double l2r_l2_svc_fun::fun(const double *w)
 
 void l2r_l2_svc_fun::grad(const double *w, double *g)
 {
-	blocks_.sum_vectors(g, [&](int b, double *v) {
+	sum_gradient(g, [&](int b, double *v, double *d) {
 		// The coefficients are packed to the front of the block's part of
 		// z in place: the packed count never passes i, so no margin is
 		// overwritten before it is read.
@@ -172,12 +219,14 @@ void l2r_l2_svc_fun::grad(const double *w, double *g)
 			}
 		}
 		active_[b] = count;
-		std::fill(v, v + prob_->n, 0.0);
 		for (int k = first; k < first + count; k++)
-			add_row(I_[k], z_[k], v);
+			add_row_terms(I_[k], z_[k], C_[I_[k]], v, d);
 	});
 	for (int j = 0; j < prob_->n; j++)
 		g[j] = w[j] + 2 * g[j];
+	// The generalized Hessian I + 2 X_I^T diag(C_I) X_I.
+	for (int j = 0; j < (int)diag_.size(); j++)
+		diag_[j] = 1 + 2 * diag_[j];
 }
 
 void l2r_l2_svc_fun::Hv(const double *s, double *Hs)

@@ -3,6 +3,7 @@
 #ifndef OBJECTIVE_H
 #define OBJECTIVE_H
 
+#include <functional>
 #include <vector>
 
 #include "engine/thread_pool.h"
@@ -20,6 +21,10 @@ public:
 	virtual void grad(const double *w, double *g) = 0;
 	virtual void Hv(const double *s, double *Hs) = 0;
 	virtual int get_nr_variable(void) = 0;
+	// The diagonal of the (generalized) Hessian of the latest grad, a
+	// preconditioner for the optimizer's CG: null when the objective offers
+	// none, and CG runs unpreconditioned.
+	virtual const double *hessian_diagonal(void) { return nullptr; }
 	virtual ~function(void) {}
 };
 
@@ -56,20 +61,36 @@ public:
 	// the regularization is added; the optimizer then minimizes the
 	// objective of all the processes' instances.  stop, when not null, is
 	// polled before every block.  Both objectives take these arguments.
+	// Where the parallel engine (a pool, or the processes of across)
+	// splits the sums into more than one block, grad's pass also forms the
+	// Hessian's diagonal, for a preconditioned CG.  On one block, and in
+	// the serial engine, the objective is the serial engine's, bit for bit.
 	sparse_objective(const problem *prob, double cost_pos, double cost_neg,
 	                 std::vector<int> starts = {}, thread_pool *pool = nullptr,
 	                 const process_sum *across = nullptr, stop_flag *stop = nullptr);
 
 	int get_nr_variable(void) override;
+	const double *hessian_diagonal(void) override;
 
 protected:
 	double row_dot(int i, const double *v) const;
 	void add_row(int i, double a, double *out) const;
+	// g[0..n) <- the sum over blocks of what row_terms(b, v, d) adds into
+	// the zeroed v; with the diagonal, also diag_[0..n) <- the sum of what
+	// it adds into the zeroed d, the squares of the rows' entries weighted
+	// by their curvature (d is null without the diagonal).
+	void sum_gradient(double *g, const std::function<void(int, double *, double *)> &row_terms);
+	// out += a x_i and, when d is not null, d += c x_i^2 entrywise.
+	void add_row_terms(int i, double a, double c, double *out, double *d) const;
 
 	std::vector<double> C_; // cost_pos where y_i = +1, else cost_neg
 	std::vector<double> z_; // per-instance work vector, see the subclasses
 	const problem *prob_;
 	instance_blocks blocks_;
+	// The Hessian's diagonal of the latest grad where the sums are split;
+	// empty elsewhere.
+	std::vector<double> diag_;
+	std::vector<double> sums_; // the gradient's and the diagonal's sums
 };
 
 // L2-regularized logistic regression:

@@ -77,18 +77,53 @@ const char *stop_warning(const trial &t)
 	return nullptr;
 }
 
-// The non-negative alpha with |s + alpha d| = delta, for |s| <= delta,
-// computed in the form that avoids cancellation.
-double boundary_step(int n, double delta, const double *s, const double *d)
+// The weight of the Hessian's diagonal in the preconditioner
+// M = (1 - mix) I + mix diag(H).  The diagonal alone is a poor model of H
+// where columns share many instances, as on text; mixed with the identity
+// it still evens out columns whose curvatures differ by orders of
+// magnitude.  Chosen by the CG steps it saved on text and image data.
+const double preconditioner_mix = 0.03;
+
+// a^T M b, summed in index order; a^T b when M is null.
+double metric_dot(int n, const double *a, const double *M, const double *b)
 {
-	const double sd = dense_dot(n, s, d);
-	const double ss = dense_dot(n, s, s);
-	const double dd = dense_dot(n, d, d);
+	if (!M)
+		return dense_dot(n, a, b);
+	double sum = 0;
+	for (int i = 0; i < n; i++)
+		sum += a[i] * M[i] * b[i];
+	return sum;
+}
+
+// The non-negative alpha with |s + alpha d|_M = delta, for |s|_M <= delta
+// (M null: the Euclidean norm), computed in the form that avoids
+// cancellation.
+double boundary_step(int n, double delta, const double *s, const double *d,
+                     const double *M = nullptr)
+{
+	const double sd = metric_dot(n, s, M, d);
+	const double ss = metric_dot(n, s, M, s);
+	const double dd = metric_dot(n, d, M, d);
 	const double dsq = delta * delta;
 	const double rad = sqrt(sd * sd + dd * (dsq - ss));
 	if (sd >= 0)
 		return (dsq - ss) / (sd + rad);
 	return (rad - sd) / dd;
+}
+
+// The sum of term(0), ..., term(n - 1) in four interleaved partial sums,
+// added in one fixed order: the result depends on the terms alone, and the
+// four chains of additions overlap, where one chain waits on each sum.
+template <class Term> double lane_sum(int n, Term term)
+{
+	double lane[4] = {0, 0, 0, 0};
+	int i = 0;
+	for (; i + 4 <= n; i += 4)
+		for (int k = 0; k < 4; k++)
+			lane[k] += term(i + k);
+	for (; i < n; i++)
+		lane[i % 4] += term(i);
+	return (lane[0] + lane[1]) + (lane[2] + lane[3]);
 }
 
 bool finite(const objective_values &p) { return std::isfinite(p.f) && std::isfinite(p.gnorm); }
@@ -150,7 +185,7 @@ void TRON::tron(double *w, const double *w0, const point *origin, point *origin_
 	int rejections = 0;
 	while (iter <= max_iter_) {
 		poll_stop(stop_);
-		const int cg_iter = trcg(delta, g.data(), s.data(), r.data());
+		const cg_result cg = trcg(delta, g.data(), s.data(), r.data());
 
 		std::copy(w, w + n, w_new.begin());
 		dense_axpy(n, 1.0, s.data(), w_new.data());
@@ -162,14 +197,14 @@ void TRON::tron(double *w, const double *w0, const point *origin, point *origin_
 
 		// Until a step is accepted the first radius, |g| at the start, has
 		// no scale of its own; the step that CG found gives it one.
-		const double snorm = dense_norm(n, s.data());
+		const double snorm = cg.snorm;
 		if (iter == 1)
 			delta = std::min(delta, snorm);
 		const double alpha = step_factor(fnew, f, gs);
 		delta = updated_radius(delta, actred, prered, alpha, snorm);
 
 		out_.printf("iter %2d act %5.3e pre %5.3e delta %5.3e f %5.3e |g| %5.3e CG %3d\n",
-		            iter, actred, prered, delta, f, gnorm, cg_iter);
+		            iter, actred, prered, delta, f, gnorm, cg.iterations);
 
 		if (actred > eta0 * prered) {
 			std::copy(w_new.begin(), w_new.end(), w);
@@ -191,8 +226,10 @@ void TRON::tron(double *w, const double *w0, const point *origin, point *origin_
 	}
 }
 
-int TRON::trcg(double delta, const double *g, double *s, double *r)
+TRON::cg_result TRON::trcg(double delta, const double *g, double *s, double *r)
 {
+	if (const double *diag = objective_->hessian_diagonal())
+		return preconditioned_cg(delta, g, diag, s, r);
 	const int n = objective_->get_nr_variable();
 	std::vector<double> d(n), Hd(n);
 	for (int i = 0; i < n; i++) {
@@ -233,7 +270,70 @@ int TRON::trcg(double delta, const double *g, double *s, double *r)
 		dense_axpy(n, 1.0, r, d.data());
 		rTr = rnewTrnew;
 	}
-	return cg_iter;
+	return {cg_iter, dense_norm(n, s)};
+}
+
+// Steihaug's CG with the preconditioner M, the trust region measured in
+// |s|_M = sqrt(s^T M s): CG on the model in the variables M^(1/2) s, where
+// that ball is round, so the iterates' M-norms grow from step to step and
+// the first one past the boundary still ends the solve there.  The residual
+// test is |r| <= 0.1 |g|, the accuracy of the Newton step that the
+// unpreconditioned CG asks.  The vector operations of a step are fused into
+// four passes, their sums in interleaved lanes.
+TRON::cg_result TRON::preconditioned_cg(double delta, const double *g, const double *diag,
+                                        double *s, double *r)
+{
+	const int n = objective_->get_nr_variable();
+	std::vector<double> d(n), Hd(n), z(n), M(n), Minv(n);
+	for (int i = 0; i < n; i++) {
+		M[i] = (1 - preconditioner_mix) + preconditioner_mix * diag[i];
+		Minv[i] = 1 / M[i];
+		s[i] = 0;
+		r[i] = -g[i];
+		z[i] = r[i] * Minv[i];
+		d[i] = z[i];
+	}
+	const double cgtol = cg_tolerance * dense_norm(n, g);
+	double rTz = lane_sum(n, [&](int i) { return r[i] * z[i]; });
+	double rTr = lane_sum(n, [&](int i) { return r[i] * r[i]; });
+
+	// As in the unpreconditioned CG.
+	const long long cg_limit = 2LL * n + 100;
+	int cg_iter = 0;
+	while (sqrt(rTr) > cgtol && cg_iter < cg_limit) {
+		poll_stop(stop_);
+		cg_iter++;
+		objective_->Hv(d.data(), Hd.data());
+
+		const double dHd = lane_sum(n, [&](int i) { return d[i] * Hd[i]; });
+		if (!std::isfinite(dHd))
+			break;
+		double alpha = rTz / dHd;
+		const double sMs = lane_sum(n, [&](int i) {
+			const double si = s[i] + alpha * d[i];
+			return si * M[i] * si;
+		});
+		if (sqrt(sMs) > delta) {
+			out_.printf("cg reaches trust region boundary\n");
+			alpha = boundary_step(n, delta, s, d.data(), M.data());
+			dense_axpy(n, alpha, d.data(), s);
+			dense_axpy(n, -alpha, Hd.data(), r);
+			break;
+		}
+		// s += alpha d, r -= alpha H d and z = M^-1 r, summing r^T z.
+		const double rnewTznew = lane_sum(n, [&](int i) {
+			s[i] += alpha * d[i];
+			r[i] -= alpha * Hd[i];
+			z[i] = r[i] * Minv[i];
+			return r[i] * z[i];
+		});
+		rTr = lane_sum(n, [&](int i) { return r[i] * r[i]; });
+		const double beta = rnewTznew / rTz;
+		for (int i = 0; i < n; i++)
+			d[i] = z[i] + beta * d[i];
+		rTz = rnewTznew;
+	}
+	return {cg_iter, sqrt(metric_dot(n, s, M.data(), s))};
 }
 
 namespace {
@@ -260,6 +360,7 @@ public:
 		objective_.Hv(s, Hs);
 	}
 	int get_nr_variable(void) override { return objective_.get_nr_variable(); }
+	const double *hessian_diagonal(void) override { return objective_.hessian_diagonal(); }
 
 	long passes() const { return passes_; }
 

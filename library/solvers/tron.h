@@ -41,7 +41,18 @@ private:
 	// or at the start.
 	bool start(double *w, const double *w0, const point *origin, double *g, point &first,
 	           point &at_zero);
-	int trcg(double delta, const double *g, double *s, double *r);
+	// What one solve of the trust-region sub-problem gave.
+	struct cg_result {
+		int iterations;
+		double snorm; // the step's norm, in the metric of the trust region
+	};
+	// The step s inside the trust region of radius delta, by CG,
+	// preconditioned when the objective offers its Hessian's diagonal; r
+	// receives the residual -g - H s.
+	cg_result trcg(double delta, const double *g, double *s, double *r);
+	// The same with the preconditioner mixed from diag.
+	cg_result preconditioned_cg(double delta, const double *g, const double *diag, double *s,
+	                            double *r);
 
 	double eps_;
 	int max_iter_;
