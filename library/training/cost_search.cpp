@@ -264,8 +264,11 @@ private:
 // cold step is that cross-validation.  The training sets of the folds are
 // built at the first step and kept.  With shrink_from_start the warm dual
 // steps shrink from their first pass (see solver_start): the cheaper
-// search's, whose steps start from a solution at C / 2 or 2 C, where most
-// duals already rest at their bounds.
+// search's on all the data, whose steps start from a solution at C / 2 or
+// 2 C, where most duals already rest at their bounds.  Not its steps on
+// the sample: their end points, as close to the optimum but not the same,
+// moved the sample's choice for type 3 on the Debian text set from C = 2
+// to 2^-8, 7 points less accurate.
 class fold_steps {
 public:
 	fold_steps(const problem &prob, const parameter &param, int nr_fold, engine_choice &engines,
@@ -575,7 +578,7 @@ std::vector<search_step> search_cost_refined(const problem &prob, const paramete
 		sample_x.push_back(prob.x[i]);
 	}
 	const problem_owner sample(sample_y, std::move(sample_x), prob.n, prob.bias);
-	fold_steps sample_steps(sample.prob(), param, nr_fold, engines, out, carry_origins, true);
+	fold_steps sample_steps(sample.prob(), param, nr_fold, engines, out, carry_origins, false);
 	const sample_runner on_sample = [&](double C, const fold_points *from, fold_points &to,
 	                                    std::vector<char> &right) {
 		const search_step step = sample_steps.run(C, from, to);
