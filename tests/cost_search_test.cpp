@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "serial_task.h"
+#include "solvers/solvers.h"
 #include "training/cost_search.h"
 
 namespace {
@@ -579,6 +581,89 @@ TEST(CostSearchModel, SampledStepsPredictAsAColdCrossValidationAtTheirC)
 			observe_search(p.prob, param, 0, search_cost_refined);
 		ASSERT_GE(search.path.size(), 2u);
 		EXPECT_EQ(steps_predicting_cold(p.prob, param, search, false), search.path.size());
+	}
+}
+
+} // namespace
+
+namespace {
+
+// One dual SVC solve of prob (labels +1/-1) at cost C from start (null:
+// cold), as a step of the cheaper search hands it over: its weights and
+// its final duals.
+struct dual_solve {
+	std::vector<double> w, alpha;
+};
+
+dual_solve solve_dual(const problem &prob, int type, double eps, double C, const double *start,
+                      bool shrink_from_start)
+{
+	dual_solve r{std::vector<double>(prob.n), std::vector<double>(prob.l)};
+	solver_start from;
+	from.alpha = start;
+	from.alpha_end = r.alpha.data();
+	from.shrink_from_start = shrink_from_start;
+	const print_capture quiet;
+	srand(1);
+	serial_task task;
+	solve_l2r_l1l2_svc(&prob, r.w.data(), eps, C, C, type, task.context, from);
+	return r;
+}
+
+// max - min over every instance of the projected gradient of the dual at
+// the solve's end: the violation that the solver's stopping rule bounds.
+double full_set_violation(const problem &prob, int type, double C, const dual_solve &r)
+{
+	const double diag = type == L2R_L2LOSS_SVC_DUAL ? 0.5 / C : 0;
+	const double upper = type == L2R_L2LOSS_SVC_DUAL ? INFINITY : C;
+	double largest = -INFINITY, smallest = INFINITY;
+	for (int i = 0; i < prob.l; i++) {
+		const double y = prob.y[i] > 0 ? 1 : -1;
+		const double a = r.alpha[i];
+		const double G = y * row_dot(r.w, prob.x[i]) - 1 + diag * a;
+		const double PG = a == 0 ? std::min(G, 0.0) : a == upper ? std::max(G, 0.0) : G;
+		largest = std::max(largest, PG);
+		smallest = std::min(smallest, PG);
+	}
+	return largest - smallest;
+}
+
+// A warm dual step that shrinks from its first pass, from the duals at
+// C / ratio scaled by ratio (as the cheaper search starts its steps),
+// ends where the stopping rule holds on every instance, not only on
+// those it kept: the duals that rested at a bound at the start and moved
+// off it as w changed are brought back before the run ends.  The rule
+// bounds the violations as the last pass meets them, before it moves
+// each dual, which leaves the end within twice eps (measured: at most
+// 1.4 eps here, as without the flag); a run that ended on the shrunk set
+// leaves the L1-loss duals set aside at C up to 2000 eps away.  The flag
+// changes the solver's path.
+TEST(CostSearchModel, WarmDualStepsShrinkingFromTheStartMeetTheStoppingRuleOnEveryInstance)
+{
+	const owned_problem p = owned_problem::random(400, 12, {1, -1}, 71, 0.4, 1);
+	const double eps = 1e-3;
+	struct step_case {
+		int type;
+		double C, ratio;
+	};
+	const step_case cases[] = {
+		{L2R_L2LOSS_SVC_DUAL, 1, 2}, {L2R_L2LOSS_SVC_DUAL, 1, 4},
+		{L2R_L2LOSS_SVC_DUAL, 8, 2}, {L2R_L2LOSS_SVC_DUAL, 8, 4},
+		{L2R_L1LOSS_SVC_DUAL, 1, 2}, {L2R_L1LOSS_SVC_DUAL, 1, 4},
+		{L2R_L1LOSS_SVC_DUAL, 8, 2}, {L2R_L1LOSS_SVC_DUAL, 8, 4},
+	};
+	for (const step_case &c : cases) {
+		SCOPED_TRACE("solver " + std::to_string(c.type) + ", C " + std::to_string(c.C) +
+		             " from C / " + std::to_string(c.ratio));
+		std::vector<double> start =
+			solve_dual(p.prob, c.type, eps, c.C / c.ratio, nullptr, false).alpha;
+		for (double &a : start)
+			a *= c.ratio;
+		const dual_solve shrunk = solve_dual(p.prob, c.type, eps, c.C, start.data(), true);
+		const dual_solve plain = solve_dual(p.prob, c.type, eps, c.C, start.data(), false);
+		EXPECT_LE(full_set_violation(p.prob, c.type, c.C, shrunk), 2 * eps);
+		EXPECT_LE(full_set_violation(p.prob, c.type, c.C, plain), 2 * eps);
+		EXPECT_NE(shrunk.w, plain.w);
 	}
 }
 

@@ -21,8 +21,9 @@ public:
 	dual_svc(const problem &prob, double *w, double eps, double cost_pos, double cost_neg,
 	         int solver_type, task_context &task);
 
-	// Starts from alpha (prob.l duals) instead of alpha = 0.
-	void start_from(const double *alpha);
+	// Starts from alpha (prob.l duals) instead of alpha = 0; with shrink,
+	// the first pass already sets aside the duals that rest at a bound.
+	void start_from(const double *alpha, bool shrink);
 	const std::vector<double> &alpha() const { return alpha_; }
 
 	double run_pass();
@@ -82,8 +83,10 @@ dual_svc::dual_svc(const problem &prob, double *w, double eps, double cost_pos, 
 	}
 }
 
-void dual_svc::start_from(const double *alpha)
+void dual_svc::start_from(const double *alpha, bool shrink)
 {
+	if (shrink)
+		M_old_ = m_old_ = 0;
 	for (int i = 0; i < prob_.l; i++) {
 		alpha_[i] = std::min(std::max(alpha[i], 0.0), upper_[y_[i] + 1]);
 		if (alpha_[i] != 0)
@@ -160,7 +163,7 @@ void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_
 {
 	dual_svc solver(*prob, w, eps, cost_pos, cost_neg, solver_type, task);
 	if (start.alpha)
-		solver.start_from(start.alpha);
+		solver.start_from(start.alpha, start.shrink_from_start);
 	const int passes = run_passes(solver, max_passes, task.out, task.stop);
 	solver.report(passes);
 	add_passes(start, passes);

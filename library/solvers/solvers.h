@@ -34,6 +34,13 @@ struct solver_start {
 	// the values at 0 it used (null: not kept).
 	const objective_values *origin = nullptr;
 	objective_values *origin_end = nullptr;
+	// For a dual start of the two-class dual SVCs: shrink from the first
+	// pass the duals at a bound whose gradient points out of the box (as
+	// if the last pass's extremes were 0), instead of visiting every one
+	// until the extremes of a pass are known.  Near a solution most duals
+	// rest at their bounds; the stopping rule is still met on every
+	// variable, since only a pass over all of them ends the run.
+	bool shrink_from_start = false;
 };
 
 // Adds a solver's passes to start.passes, if it counts them.

@@ -262,13 +262,20 @@ private:
 // draws as a cross-validation with the same engines would (the same
 // folds, and in the serial engine the same stream after them), so that a
 // cold step is that cross-validation.  The training sets of the folds are
-// built at the first step and kept.
+// built at the first step and kept.  With shrink_from_start the warm dual
+// steps shrink from their first pass (see solver_start): the cheaper
+// search's on all the data, whose steps start from a solution at C / 2 or
+// 2 C, where most duals already rest at their bounds.  Not its steps on
+// the sample: their end points, as close to the optimum but not the same,
+// moved the sample's choice for type 3 on the Debian text set from C = 2
+// to 2^-8, 7 points less accurate.
 class fold_steps {
 public:
 	fold_steps(const problem &prob, const parameter &param, int nr_fold, engine_choice &engines,
-	           report &out, bool carry_origins)
+	           report &out, bool carry_origins, bool shrink_from_start)
 		: prob_(prob), param_(param), nr_fold_(nr_fold), engines_(engines), out_(out),
-		  origins_(prob, param, carry_origins), target_(prob.l)
+		  origins_(prob, param, carry_origins), shrink_from_start_(shrink_from_start),
+		  target_(prob.l)
 	{}
 
 	// The step at C, each fold's solvers starting from its point of from
@@ -289,6 +296,7 @@ public:
 			to[f].resize(training_point_size(&training, &param_));
 			training_point point{from ? (*from)[f].data() : nullptr, to[f].data(),
 			                     &passes};
+			point.shrink_from_start = shrink_from_start_;
 			origins_.hand_over(f, training, point);
 			const model_ptr m(train_with_solvers(&training, &at_C, library_solvers,
 			                                     e.for_fold(f, task.out), nullptr,
@@ -318,6 +326,7 @@ private:
 	engine_choice &engines_;
 	report &out_;
 	carried_origins origins_;
+	const bool shrink_from_start_;
 	std::vector<problem_owner> training_;
 	std::vector<int> target_;
 };
@@ -365,7 +374,7 @@ std::vector<search_step> search_cost(const problem &prob, const parameter &param
 {
 	if (get_problem_labels(&prob, nullptr) < 2)
 		return {};
-	fold_steps steps(prob, param, nr_fold, engines, out, carry_origins);
+	fold_steps steps(prob, param, nr_fold, engines, out, carry_origins, false);
 	fold_points points;
 	std::vector<search_step> path;
 	stopping_rule rule(patience);
@@ -555,7 +564,7 @@ std::vector<search_step> search_cost_refined(const problem &prob, const paramete
 {
 	if (get_problem_labels(&prob, nullptr) < 2)
 		return {};
-	fold_steps steps(prob, param, nr_fold, engines, out, carry_origins);
+	fold_steps steps(prob, param, nr_fold, engines, out, carry_origins, true);
 	const step_runner run = [&](double C, const fold_points *from, fold_points &to) {
 		const search_step step = steps.run(C, from, to);
 		if (observe)
@@ -569,7 +578,7 @@ std::vector<search_step> search_cost_refined(const problem &prob, const paramete
 		sample_x.push_back(prob.x[i]);
 	}
 	const problem_owner sample(sample_y, std::move(sample_x), prob.n, prob.bias);
-	fold_steps sample_steps(sample.prob(), param, nr_fold, engines, out, carry_origins);
+	fold_steps sample_steps(sample.prob(), param, nr_fold, engines, out, carry_origins, false);
 	const sample_runner on_sample = [&](double C, const fold_points *from, fold_points &to,
 	                                    std::vector<char> &right) {
 		const search_step step = sample_steps.run(C, from, to);

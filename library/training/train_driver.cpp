@@ -217,8 +217,10 @@ public:
 
 	solver_start solver()
 	{
-		return {nullptr, start_.empty() ? nullptr : start_.data(),
-		        end_.empty() ? nullptr : end_.data(), point_.passes};
+		solver_start start{nullptr, start_.empty() ? nullptr : start_.data(),
+		                   end_.empty() ? nullptr : end_.data(), point_.passes};
+		start.shrink_from_start = point_.shrink_from_start;
+		return start;
 	}
 
 	// Puts the sub-problem's end into the training point's.

@@ -20,13 +20,15 @@
 // not null, gains the passes of every solver of the call (see
 // solver_start).  For the trust-region types, origin gives each weight
 // column's f(0) and |g(0)| at a start (null: evaluated) and origin_end
-// receives those the solvers used (null: not kept).
+// receives those the solvers used (null: not kept).  shrink_from_start
+// goes to the two-class dual solvers with a start (see solver_start).
 struct training_point {
 	const double *start = nullptr;
 	double *end = nullptr;
 	std::atomic<long> *passes = nullptr;
 	const objective_values *origin = nullptr;
 	objective_values *origin_end = nullptr;
+	bool shrink_from_start = false;
 };
 
 model *train_with_solvers(const problem *prob, const parameter *param,
