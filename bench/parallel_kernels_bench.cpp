@@ -245,6 +245,42 @@ void BM_train_text(benchmark::State &state)
 	time_training(state, text().prob(), std::pow(10.0, -(double)state.range(2)));
 }
 
+// The logistic objective's product on the text problem at w = 0, by the
+// form of range(0): 0 the serial engine's one block, 1 the parallel
+// engine's blocks of rows, 2 the same sums over the columns; on a pool of
+// range(1) threads.
+void BM_hv_text(benchmark::State &state)
+{
+	const problem &prob = text().prob();
+	if (prob.l == 0) {
+		state.SkipWithError("no text file: set TRAIN_TEXT_FILE");
+		return;
+	}
+	const int form = (int)state.range(0);
+	thread_pool pool((int)state.range(1));
+	const feature_columns columns(prob, &pool);
+	l2r_lr_fun obj(&prob, 1.0, 1.0, block_starts(prob, form != 0), form == 0 ? nullptr : &pool,
+	               nullptr, nullptr, form == 2 ? &columns : nullptr);
+	std::vector<double> w(prob.n, 0.0), g(prob.n), Hs(prob.n);
+	const std::vector<double> s = direction(prob.n);
+	obj.fun(w.data());
+	obj.grad(w.data(), g.data());
+	for (auto _ : state) {
+		obj.Hv(s.data(), Hs.data());
+		benchmark::DoNotOptimize(Hs.data());
+		benchmark::ClobberMemory();
+	}
+}
+
+void hv_text_cases(benchmark::internal::Benchmark *b)
+{
+	b->Args({0, 1});
+	for (const int form : {1, 2})
+		for (const int t : {1, 4, 8, 15})
+			b->Args({form, t});
+	b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum)->UseRealTime();
+}
+
 const image_rows &two_classes()
 {
 	static const image_rows rows(false);
@@ -405,6 +441,7 @@ BENCHMARK_TEMPLATE(BM_hv, l2r_lr_fun)->Apply(threads);
 BENCHMARK_TEMPLATE(BM_hv, l2r_l2_svc_fun)->Apply(threads);
 BENCHMARK(BM_floor_synthetic)->Apply(threads);
 BENCHMARK(BM_train_synthetic)->Apply(train_cases);
+BENCHMARK(BM_hv_text)->Apply(hv_text_cases);
 BENCHMARK(BM_train_text)->Apply(text_cases);
 BENCHMARK(BM_train_fashion06)->Apply(text_cases);
 BENCHMARK(BM_train_fashion06)->Apply(dual_cases);

@@ -58,7 +58,8 @@ TEST(ParallelEngine, SameWeightsTextAndFoldsForEveryThreadCount)
 }
 
 // A two-class problem large enough for several blocks of sums, which the
-// trust-region types spread over the threads.
+// trust-region types spread over the threads: 4 blocks, so that 8 and 15
+// threads form the sums over the columns.
 owned_problem large_binary() { return owned_problem::random(6000, 60, {1, -1}, 5, 0.8); }
 
 // Where the sums are split, the trust-region types precondition CG with
@@ -224,6 +225,70 @@ TEST(InstanceBlocks, BlockedObjectiveAgreesWithOneBlockToRounding)
 		EXPECT_NEAR(g2[j], g1[j], 1e-10 * (1 + std::fabs(g1[j]))) << j;
 		EXPECT_NEAR(h2[j], h1[j], 1e-10 * (1 + std::fabs(h1[j]))) << j;
 	}
+}
+
+// Over the columns the objectives form the row blocks' sums with their
+// bits, on pools of any size: the values, gradients, diagonals and
+// products, with instances of curvature 0 (type 2's outside the margin)
+// and features missing from some blocks (the fixture's last two columns
+// only in its first and last instances).
+template <class objective> void expect_column_sums_of_rows(const problem &prob)
+{
+	const std::vector<int> starts = block_starts(prob, true);
+	const feature_columns columns(prob, nullptr);
+	const int n = prob.n;
+	const std::vector<double> w = diagonal_point(n);
+	std::vector<double> s(n);
+	for (int j = 0; j < n; j++)
+		s[j] = std::cos(3.0 * j);
+	thread_pool one(1);
+	objective rows(&prob, 1, 2, starts, &one);
+	std::vector<double> g(n), h(n);
+	const double f = rows.fun(w.data());
+	rows.grad(w.data(), g.data());
+	rows.Hv(s.data(), h.data());
+	const std::vector<double> diag(rows.hessian_diagonal(), rows.hessian_diagonal() + n);
+	for (const int threads : {1, 3, 15}) {
+		SCOPED_TRACE(std::to_string(threads) + " threads");
+		thread_pool pool(threads);
+		const feature_columns formed_on_pool(prob, &pool);
+		objective by_columns(&prob, 1, 2, starts, &pool, nullptr, nullptr,
+		                     threads == 3 ? &formed_on_pool : &columns);
+		std::vector<double> g2(n), h2(n);
+		EXPECT_EQ(by_columns.fun(w.data()), f);
+		by_columns.grad(w.data(), g2.data());
+		by_columns.Hv(s.data(), h2.data());
+		EXPECT_EQ(g2, g);
+		EXPECT_EQ(h2, h);
+		ASSERT_NE(by_columns.hessian_diagonal(), nullptr);
+		EXPECT_EQ(std::vector<double>(by_columns.hessian_diagonal(),
+		                              by_columns.hessian_diagonal() + n),
+		          diag);
+	}
+}
+
+// large_binary with three features more: one in its first and last
+// instances only, one in its last only, one in none.
+owned_problem with_sparse_columns()
+{
+	const owned_problem p = large_binary();
+	const int l = p.prob.l, n = p.prob.n;
+	std::vector<std::vector<double>> dense(l, std::vector<double>(n + 3, 0.0));
+	for (int i = 0; i < l; i++)
+		for (const feature_node *x = p.prob.x[i]; x->index != -1; x++)
+			dense[i][x->index - 1] = x->value;
+	dense[0][n] = 0.5;
+	dense[l - 1][n] = -0.25;
+	dense[l - 1][n + 1] = 2;
+	return owned_problem(dense, p.y);
+}
+
+TEST(ColumnSums, FormTheSumsOfTheRowBlocksBitForBit)
+{
+	const owned_problem p = with_sparse_columns();
+	ASSERT_GE(block_starts(p.prob, true).size(), 4u);
+	expect_column_sums_of_rows<l2r_lr_fun>(p.prob);
+	expect_column_sums_of_rows<l2r_l2_svc_fun>(p.prob);
 }
 
 TEST(InstanceBlocks, CutsAtEqualShareOfNonZerosIndependentOfThreads)

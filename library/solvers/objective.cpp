@@ -9,18 +9,25 @@
 
 sparse_objective::sparse_objective(const problem *prob, double cost_pos, double cost_neg,
                                    std::vector<int> starts, thread_pool *pool,
-                                   const process_sum *across, stop_flag *stop)
+                                   const process_sum *across, stop_flag *stop,
+                                   const feature_columns *columns)
 	: C_(prob->l), z_(prob->l), prob_(prob),
-	  blocks_(starts.empty() ? std::vector<int>{0, prob->l} : std::move(starts), prob->n, pool,
-                  across, stop)
+	  blocks_(starts.empty() ? std::vector<int>{0, prob->l} : starts, prob->n, pool, across,
+                  stop)
 {
+	if (columns && !across) {
+		columns_.emplace(*columns, std::move(starts), pool, stop);
+		terms_.resize(prob->l);
+		curvature_.resize(prob->l);
+	}
 	for (int i = 0; i < prob_->l; i++)
 		C_[i] = prob_->y[i] == 1 ? cost_pos : cost_neg;
 	// The blocks of every process, counted as the sums add them.
 	const bool split = (pool || across) && blocks_.sum([](int) { return 1.0; }) > 1;
 	if (split) {
 		diag_.resize(prob_->n);
-		sums_.resize(2 * (size_t)prob_->n);
+		if (!columns_)
+			sums_.resize(2 * (size_t)prob_->n);
 	}
 }
 
@@ -68,6 +75,22 @@ void sparse_objective::sum_gradient(double *g,
 	});
 	std::copy(sums_.begin(), sums_.begin() + (ptrdiff_t)n, g);
 	std::copy(sums_.begin() + (ptrdiff_t)n, sums_.end(), diag_.begin());
+}
+
+void sparse_objective::column_gradient(double *g, const coefficients &of)
+{
+	columns_->for_each_instance([&](int i) { of(i, terms_[i], curvature_[i]); });
+	columns_->transpose(terms_.data(), curvature_.data(), g,
+	                    diag_.empty() ? nullptr : diag_.data());
+}
+
+void sparse_objective::column_hv(const double *s, double *Hs)
+{
+	// An instance of curvature 0 adds only zeros over the rows, which
+	// leave every sum as it is.
+	columns_->for_each_instance(
+		[&](int i) { terms_[i] = curvature_[i] == 0 ? 0 : row_dot(i, s) * curvature_[i]; });
+	columns_->transpose(terms_.data(), nullptr, Hs, nullptr);
 }
 
 namespace {
@@ -131,19 +154,14 @@ void sparse_objective::add_row_terms(int i, double a, double c, double *out, dou
 
 double l2r_lr_fun::fun(const double *w)
 {
-	const double loss = blocks_.sum([&](int b) {
-		double block_loss = 0;
-		for (int i = blocks_.begin(b); i < blocks_.end(b); i++) {
-			z_[i] = row_dot(i, w);
-			// Both branches hand exp a non-positive argument, so it cannot
-			// overflow.
-			const double yz = (double)prob_->y[i] * z_[i];
-			if (yz >= 0)
-				block_loss += C_[i] * log(1 + exp(-yz));
-			else
-				block_loss += C_[i] * (log(1 + exp(yz)) - yz);
-		}
-		return block_loss;
+	const double loss = sum_terms([&](int i) {
+		z_[i] = row_dot(i, w);
+		// Both branches hand exp a non-positive argument, so it cannot
+		// overflow.
+		const double yz = (double)prob_->y[i] * z_[i];
+		if (yz >= 0)
+			return C_[i] * log(1 + exp(-yz));
+		return C_[i] * (log(1 + exp(yz)) - yz);
 	});
 	double f = 2 * loss;
 	for (int j = 0; j < prob_->n - 1; j++)
@@ -153,17 +171,25 @@ double l2r_lr_fun::fun(const double *w)
 
 void l2r_lr_fun::grad(const double *w, double *g)
 {
-	sum_gradient(g, [&](int b, double *v, double *d) {
-		for (int i = blocks_.begin(b); i < blocks_.end(b); i++) {
-			// For very negative margins exp overflows to infinity and
-			// sigma comes out as 0, which is the right limit.
-			const double y = (double)prob_->y[i];
-			const double sigma = 1 / (1 + exp(-y * z_[i]));
-			D_[i] = (1 - sigma) * sigma;
-			z_[i] = (sigma - 1) * C_[i] * y;
-			add_row_terms(i, z_[i], C_[i] * D_[i], v, d);
-		}
-	});
+	const auto of = [&](int i, double &a, double &c) {
+		// For very negative margins exp overflows to infinity and sigma
+		// comes out as 0, which is the right limit.
+		const double y = (double)prob_->y[i];
+		const double sigma = 1 / (1 + exp(-y * z_[i]));
+		D_[i] = (1 - sigma) * sigma;
+		a = (sigma - 1) * C_[i] * y;
+		c = C_[i] * D_[i];
+	};
+	if (columns_)
+		column_gradient(g, of);
+	else
+		sum_gradient(g, [&](int b, double *v, double *d) {
+			for (int i = blocks_.begin(b); i < blocks_.end(b); i++) {
+				double a, c;
+				of(i, a, c);
+				add_row_terms(i, a, c, v, d);
+			}
+		});
 	for (int j = 0; j < prob_->n - 1; j++)
 		g[j] += w[j];
 	// The Hessian I' + X^T diag(C D) X, I' without the last variable.
@@ -175,27 +201,27 @@ void l2r_lr_fun::grad(const double *w, double *g)
 void l2r_lr_fun::Hv(const double *s, double *Hs)
 {
 	// Hs = X^T diag(C D) X s + s, the regularization last.
-	blocks_.sum_vectors(Hs, [&](int b, double *v) {
-		const int first = blocks_.begin(b);
-		add_scaled_rows(
-			prob_, blocks_.end(b) - first, [&](int k) { return first + k; },
-			[&](int k) { return C_[first + k] * D_[first + k]; }, s, v);
-	});
+	if (columns_)
+		column_hv(s, Hs);
+	else
+		blocks_.sum_vectors(Hs, [&](int b, double *v) {
+			const int first = blocks_.begin(b);
+			add_scaled_rows(
+				prob_, blocks_.end(b) - first, [&](int k) { return first + k; },
+				[&](int k) { return C_[first + k] * D_[first + k]; }, s, v);
+		});
 	for (int j = 0; j < prob_->n - 1; j++)
 		Hs[j] += s[j];
 }
 
 double l2r_l2_svc_fun::fun(const double *w)
 {
-	const double loss = blocks_.sum([&](int b) {
-		double block_loss = 0;
-		for (int i = blocks_.begin(b); i < blocks_.end(b); i++) {
-			z_[i] = row_dot(i, w) * (double)prob_->y[i];
-			const double d = 1 - z_[i];
-			if (d > 0)
-				block_loss += d * C_[i] * d;
-		}
-		return block_loss;
+	// Adding the 0 of an instance outside the margin leaves the sum as
+	// it is.
+	const double loss = sum_terms([&](int i) {
+		z_[i] = row_dot(i, w) * (double)prob_->y[i];
+		const double d = 1 - z_[i];
+		return d > 0 ? d * C_[i] * d : 0.0;
 	});
 	double f = 2 * loss;
 	for (int j = 0; j < prob_->n; j++)
@@ -204,6 +230,23 @@ double l2r_l2_svc_fun::fun(const double *w)
 }
 
 void l2r_l2_svc_fun::grad(const double *w, double *g)
+{
+	if (columns_)
+		column_gradient(g, [&](int i, double &a, double &c) {
+			const bool active = z_[i] < 1;
+			a = active ? (double)prob_->y[i] * C_[i] * (z_[i] - 1) : 0.0;
+			c = active ? C_[i] : 0.0;
+		});
+	else
+		packed_gradient(g);
+	for (int j = 0; j < prob_->n; j++)
+		g[j] = w[j] + 2 * g[j];
+	// The generalized Hessian I + 2 X_I^T diag(C_I) X_I.
+	for (int j = 0; j < (int)diag_.size(); j++)
+		diag_[j] = 1 + 2 * diag_[j];
+}
+
+void l2r_l2_svc_fun::packed_gradient(double *g)
 {
 	sum_gradient(g, [&](int b, double *v, double *d) {
 		// The coefficients are packed to the front of the block's part of
@@ -222,22 +265,20 @@ void l2r_l2_svc_fun::grad(const double *w, double *g)
 		for (int k = first; k < first + count; k++)
 			add_row_terms(I_[k], z_[k], C_[I_[k]], v, d);
 	});
-	for (int j = 0; j < prob_->n; j++)
-		g[j] = w[j] + 2 * g[j];
-	// The generalized Hessian I + 2 X_I^T diag(C_I) X_I.
-	for (int j = 0; j < (int)diag_.size(); j++)
-		diag_[j] = 1 + 2 * diag_[j];
 }
 
 void l2r_l2_svc_fun::Hv(const double *s, double *Hs)
 {
 	// Hs = s + 2 X_I^T (C_I X_I s) over the active rows.
-	blocks_.sum_vectors(Hs, [&](int b, double *v) {
-		const int *rows = I_.data() + blocks_.begin(b);
-		add_scaled_rows(
-			prob_, active_[b], [&](int k) { return rows[k]; },
-			[&](int k) { return C_[rows[k]]; }, s, v);
-	});
+	if (columns_)
+		column_hv(s, Hs);
+	else
+		blocks_.sum_vectors(Hs, [&](int b, double *v) {
+			const int *rows = I_.data() + blocks_.begin(b);
+			add_scaled_rows(
+				prob_, active_[b], [&](int k) { return rows[k]; },
+				[&](int k) { return C_[rows[k]]; }, s, v);
+		});
 	for (int j = 0; j < prob_->n; j++)
 		Hs[j] = s[j] + 2 * Hs[j];
 }

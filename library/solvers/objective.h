@@ -4,10 +4,12 @@
 #define OBJECTIVE_H
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/thread_pool.h"
 #include "linear.h"
+#include "solvers/column_sums.h"
 #include "solvers/instance_blocks.h"
 
 // A smooth function of n variables, seen by the optimizer through its
@@ -50,8 +52,8 @@ bool origin_scales_exactly(int l, double cost_min, double cost_max, double value
 
 // What both primal objectives share: the per-instance costs, a work vector
 // of one double per instance, and the blocks of instances their sums run
-// over.  The rows are walked as they are; the data is never copied or
-// transposed.
+// over.  The rows are walked as they are, and the columns where the
+// caller hands them in.
 class sparse_objective : public function {
 public:
 	// starts cuts the instances into blocks (see block_starts; empty: one
@@ -65,9 +67,13 @@ public:
 	// splits the sums into more than one block, grad's pass also forms the
 	// Hessian's diagonal, for a preconditioned CG.  On one block, and in
 	// the serial engine, the objective is the serial engine's, bit for bit.
+	// columns, when not null and without across, lists the data of prob's
+	// rows by feature, and the sums are formed over it (see column_sums),
+	// with the same bits.
 	sparse_objective(const problem *prob, double cost_pos, double cost_neg,
 	                 std::vector<int> starts = {}, thread_pool *pool = nullptr,
-	                 const process_sum *across = nullptr, stop_flag *stop = nullptr);
+	                 const process_sum *across = nullptr, stop_flag *stop = nullptr,
+	                 const feature_columns *columns = nullptr);
 
 	int get_nr_variable(void) override;
 	const double *hessian_diagonal(void) override;
@@ -83,6 +89,20 @@ protected:
 	// out += a x_i and, when d is not null, d += c x_i^2 entrywise.
 	void add_row_terms(int i, double a, double c, double *out, double *d) const;
 
+	// The gradient's coefficients of instance i: its term a x_i of the
+	// gradient's sum and its curvature c, its weight in the Hessian.
+	using coefficients = std::function<void(int i, double &a, double &c)>;
+	// The sum over the instances of term(i), called once for each, added
+	// in instance order within a block and the blocks in block order.
+	template <class Term> double sum_terms(Term term);
+	// Over the columns: g[0..n) <- sum_i a_i x_i and, where the diagonal is
+	// kept, diag_ <- sum_i c_i x_i^2, the sums that sum_gradient forms with
+	// these terms; the curvatures are kept for column_hv.
+	void column_gradient(double *g, const coefficients &of);
+	// Over the columns: Hs <- sum_i (x_i . s) c_i x_i, with the latest
+	// column_gradient's curvatures.
+	void column_hv(const double *s, double *Hs);
+
 	std::vector<double> C_; // cost_pos where y_i = +1, else cost_neg
 	std::vector<double> z_; // per-instance work vector, see the subclasses
 	const problem *prob_;
@@ -91,7 +111,28 @@ protected:
 	// empty elsewhere.
 	std::vector<double> diag_;
 	std::vector<double> sums_; // the gradient's and the diagonal's sums
+	// Where the sums run over the columns: the sums' terms, one per
+	// instance, and the curvatures of the latest gradient.
+	std::optional<column_sums> columns_;
+	std::vector<double> terms_;
+	std::vector<double> curvature_;
 };
+
+template <class Term> double sparse_objective::sum_terms(Term term)
+{
+	const auto block_sum = [&](const auto &value) {
+		return blocks_.sum([&](int b) {
+			double s = 0;
+			for (int i = blocks_.begin(b); i < blocks_.end(b); i++)
+				s += value(i);
+			return s;
+		});
+	};
+	if (!columns_)
+		return block_sum(term);
+	columns_->for_each_instance([&](int i) { terms_[i] = term(i); });
+	return block_sum([&](int i) { return terms_[i]; });
+}
 
 // L2-regularized logistic regression:
 //   f(w) = 0.5 (w_0^2 + ... + w_{n-2}^2) + sum_i C_i log(1 + exp(-y_i w.x_i)).
@@ -105,8 +146,8 @@ public:
 	void Hv(const double *s, double *Hs) override;
 
 private:
-	// z_ holds X w after fun, the loss-gradient coefficients after grad;
-	// D_ the curvature sigma_i (1 - sigma_i) of the latest grad.
+	// z_ holds X w after fun; D_ the curvature sigma_i (1 - sigma_i) of the
+	// latest grad.
 	std::vector<double> D_ = std::vector<double>(prob_->l);
 };
 
@@ -123,11 +164,15 @@ public:
 	void Hv(const double *s, double *Hs) override;
 
 private:
+	// The gradient's sum over the rows, the active instances packed.
+	void packed_gradient(double *g);
+
 	// z_ holds the margins y_i w.x_i after fun.  After grad, the active
 	// instances of block b, those with margin below 1, are the first
 	// active_[b] entries of I_ from the block's first instance on, in
 	// increasing order, and z_'s entries at the same places are their
-	// loss-gradient coefficients.
+	// loss-gradient coefficients (over the rows; over the columns z_ keeps
+	// the margins).
 	std::vector<int> I_ = std::vector<int>(prob_->l);
 	std::vector<int> active_ = std::vector<int>(blocks_.count(), 0);
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -93,22 +94,32 @@ problem_owner reordered(const problem &whole, const std::vector<int> &perm)
 
 // The problem in class order, read by every class's task: the rows, the
 // labels (kept only for the column problem's copy), the column problem of
-// the L1-regularized types and the blocks of the trust-region sums.
+// the L1-regularized types and the blocks of the trust-region sums, which
+// run over the columns too where the parallel engine's pool (null for the
+// serial engine) has threads to spare for them.
 struct class_ordered {
 	problem_owner rows;
 	std::unique_ptr<const column_problem> columns;
 	std::vector<int> starts;
+	std::unique_ptr<const feature_columns> sum_columns;
 
 	// given: the blocks of a process's part (see process_group), or empty.
 	class_ordered(const problem &whole, const std::vector<int> &perm, const parameter &param,
-	              bool parallel, const std::vector<int> &given)
+	              thread_pool *pool, const std::vector<int> &given)
 		: rows(reordered(whole, perm))
 	{
 		const int type = param.solver_type;
 		if (type == L1R_L2LOSS_SVC || type == L1R_LR)
 			columns = std::make_unique<const column_problem>(prob());
-		if (type == L2R_LR || type == L2R_L2LOSS_SVC)
-			starts = given.empty() ? block_starts(prob(), parallel) : given;
+		if (type != L2R_LR && type != L2R_L2LOSS_SVC)
+			return;
+		starts = given.empty() ? block_starts(prob(), pool != nullptr) : given;
+		if (given.empty() && sums_by_columns(starts, pool))
+			try {
+				sum_columns = std::make_unique<const feature_columns>(prob(), pool);
+			} catch (const std::bad_alloc &) {
+				// The sums over the rows have the same bits, in less memory.
+			}
 	}
 
 	const problem &prob() const { return rows.prob(); }
@@ -169,13 +180,13 @@ void train_one(const problem *prob, const class_ordered &data, const parameter *
 	switch (param->solver_type) {
 	case L2R_LR: {
 		l2r_lr_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across,
-		                     task.stop);
+		                     task.stop, data.sum_columns.get());
 		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w, start);
 		break;
 	}
 	case L2R_L2LOSS_SVC: {
 		l2r_l2_svc_fun objective(prob, cost_pos, cost_neg, data.starts, task.pool, across,
-		                         task.stop);
+		                         task.stop, data.sum_columns.get());
 		solvers.l2r_primal(objective, primal_tol, primal_max_iter, task, w, start);
 		break;
 	}
@@ -341,7 +352,7 @@ model *train_with_solvers(const problem *prob, const parameter *param,
 	std::copy(g.label.begin(), g.label.end(), m->label);
 
 	const std::vector<double> cost = class_costs(*param, g.label);
-	const class_ordered data(*prob, g.perm, *param, e.pool() != nullptr,
+	const class_ordered data(*prob, g.perm, *param, e.pool(),
 	                         group ? group->starts : std::vector<int>{});
 	if (param->solver_type == MCSVM_CS)
 		train_crammer_singer(data, g, cost, *param, solvers, e, point, *m);
