@@ -61,6 +61,33 @@ struct owned_problem {
 		return owned_problem(dense, labels, bias);
 	}
 
+	// A two-class problem (+1/-1) of per_row non-zeros a row among many
+	// features, without the dense rows of random: each row's features drawn
+	// at random, the label's side shifted on features 1 and 2.
+	static owned_problem sparse_random(int l, int n_features, int per_row, uint32_t seed)
+	{
+		std::mt19937 gen(seed);
+		std::uniform_real_distribution<double> unit(0, 1);
+		std::uniform_int_distribution<int> feature(3, n_features);
+		owned_problem p({}, {});
+		p.rows.resize(l);
+		p.x.resize(l);
+		for (int i = 0; i < l; i++) {
+			const int label = gen() % 2 ? +1 : -1;
+			p.y.push_back(label);
+			std::vector<int> index{label == 1 ? 1 : 2};
+			while ((int)index.size() < per_row)
+				index.push_back(feature(gen));
+			std::sort(index.begin(), index.end());
+			index.erase(std::unique(index.begin(), index.end()), index.end());
+			for (const int j : index)
+				p.rows[i].push_back({j, j <= 2 ? 1.5 : unit(gen) * 2 - 1});
+			p.rows[i].push_back({-1, 0});
+		}
+		p.finish(n_features, -1);
+		return p;
+	}
+
 	owned_problem(const owned_problem &o) : rows(o.rows), x(o.x.size()), y(o.y)
 	{
 		finish(o.prob.bias >= 0 ? o.prob.n - 1 : o.prob.n, o.prob.bias);

@@ -84,6 +84,25 @@ TEST(ParallelEngine, TrustRegionSumsOverSeveralBlocksHaveTheSameBitsForEveryThre
 	}
 }
 
+// Many features and few non-zeros, as in text: 2 blocks, whose sums run
+// over the columns from 3 threads on.
+TEST(ParallelEngine, TrustRegionTypesWithManyFeaturesHaveTheSameBitsForEveryThreadCount)
+{
+	const owned_problem p = owned_problem::sparse_random(4000, 9000, 40, 11);
+	ASSERT_EQ(block_starts(p.prob, true).size(), 3u);
+	for (const int type : {L2R_LR, L2R_L2LOSS_SVC}) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		const parameter param = make_param(type, 1, 0.001);
+		const parallel_run first = train_on(p.prob, param, 1);
+		for (const int n : {2, 3, 8, 15}) {
+			SCOPED_TRACE(std::to_string(n) + " threads");
+			const parallel_run run = train_on(p.prob, param, n);
+			EXPECT_EQ(run.w, first.w);
+			EXPECT_EQ(run.text, first.text);
+		}
+	}
+}
+
 // The objective of a two-class model, its first label as +1.
 double model_objective(int type, const problem &prob, double C, const model &m)
 {
