@@ -26,7 +26,8 @@ std::vector<int> pieces(const size_t *before, int count, size_t wanted)
 	wanted = std::clamp<size_t>(wanted, 1, std::max<size_t>(total, 1));
 	std::vector<int> firsts{0};
 	for (size_t p = 1; p < wanted; p++) {
-		const int k = (int)(std::lower_bound(before, before + count, total / wanted * p) - before);
+		const int k = (int)(std::lower_bound(before, before + count, total / wanted * p) -
+		                    before);
 		if (k > firsts.back() && k < count)
 			firsts.push_back(k);
 	}
@@ -62,7 +63,8 @@ void feature_columns::count_rows(thread_pool *pool)
 	before_.assign((size_t)l + 1, 0);
 	const int parts = std::max(1, std::min(threads_of(pool), l / 4096));
 	parallel_for(pool, parts, [&](int p) {
-		for (int i = (int)((int64_t)l * p / parts); i < (int)((int64_t)l * (p + 1) / parts); i++)
+		for (int i = (int)((int64_t)l * p / parts); i < (int)((int64_t)l * (p + 1) / parts);
+		     i++)
 			before_[(size_t)i + 1] = (size_t)row_length(rows_.x[i]);
 	});
 	for (int i = 0; i < l; i++)
@@ -109,8 +111,8 @@ void feature_columns::fill(thread_pool *pool)
 	});
 }
 
-column_sums::column_sums(const feature_columns &columns, std::vector<int> starts,
-                         thread_pool *pool, stop_flag *stop)
+column_sums::column_sums(const feature_columns &columns, std::vector<int> starts, thread_pool *pool,
+                         stop_flag *stop)
 	: columns_(columns), starts_(std::move(starts)), pool_(pool), stop_(stop)
 {}
 
