@@ -13,9 +13,12 @@ const int max_threads = 1024;
 const std::chrono::milliseconds host_tick(20);
 
 // How long a thread out of work stays awake before it sleeps: longer than
-// the gaps between the batches of one sum (a few vector operations on the
-// calling thread), short beside a wake-up's cost in a longer idle time.
-const std::chrono::microseconds awake_time(50);
+// the gaps between the batches of one sum, and longer than a wake-up,
+// which can take 100-200 microseconds on a virtual machine: with a window
+// shorter than that, one batch that waited for a woken thread let the
+// others fall asleep meanwhile, and every later batch paid the wake-up
+// again.  Short beside a wake-up's cost in a longer idle time.
+const std::chrono::microseconds awake_time(200);
 
 // Watches ready() for awake_time; whether it came true.
 template <class Ready> bool watch(Ready ready)

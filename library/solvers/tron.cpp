@@ -3,9 +3,11 @@
 #include "solvers/tron.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include "engine/parallel_for.h"
 #include "linear.h"
 #include "solvers/dense_vector.h"
 #include "solvers/solvers.h"
@@ -111,27 +113,79 @@ double boundary_step(int n, double delta, const double *s, const double *d,
 	return (rad - sd) / dd;
 }
 
-// The sum of term(0), ..., term(n - 1) in four interleaved partial sums,
-// added in one fixed order: the result depends on the terms alone, and the
-// four chains of additions overlap, where one chain waits on each sum.
-template <class Term> double lane_sum(int n, Term term)
+// The sums of the K values of terms(first), ..., terms(last - 1), each in
+// four interleaved partial sums added in one fixed order: the results
+// depend on the terms alone, and the chains of additions overlap, where
+// one chain waits on each sum.  terms(i) is called in increasing i.
+template <size_t K, class Terms> std::array<double, K> lane_sums(int first, int last, Terms terms)
 {
-	double lane[4] = {0, 0, 0, 0};
-	int i = 0;
-	for (; i + 4 <= n; i += 4)
-		for (int k = 0; k < 4; k++)
-			lane[k] += term(i + k);
-	for (; i < n; i++)
-		lane[i % 4] += term(i);
-	return (lane[0] + lane[1]) + (lane[2] + lane[3]);
+	double lane[4][K] = {};
+	int i = first;
+	for (; i + 4 <= last; i += 4)
+		for (int k = 0; k < 4; k++) {
+			const std::array<double, K> t = terms(i + k);
+			for (size_t m = 0; m < K; m++)
+				lane[k][m] += t[m];
+		}
+	for (; i < last; i++) {
+		const std::array<double, K> t = terms(i);
+		for (size_t m = 0; m < K; m++)
+			lane[(i - first) % 4][m] += t[m];
+	}
+	std::array<double, K> sum;
+	for (size_t m = 0; m < K; m++)
+		sum[m] = (lane[0][m] + lane[1][m]) + (lane[2][m] + lane[3][m]);
+	return sum;
+}
+
+// The preconditioned CG's vectors in chunks of this many entries, run
+// side by side on the pool: a pass sums each chunk's terms in lanes and
+// adds the chunks' sums in chunk order, so that its sums depend on n
+// alone.  A vector of one chunk is summed in lanes over all of it.
+const int cg_chunk = 4096;
+
+// The sums of the K values of terms(i) over i in [0, n), in chunks; terms
+// of different chunks may run at once.
+template <size_t K, class Terms>
+std::array<double, K> chunked_sums(int n, thread_pool *pool, Terms terms)
+{
+	const int chunks = (n + cg_chunk - 1) / cg_chunk;
+	if (chunks <= 1)
+		return lane_sums<K>(0, n, terms);
+	std::vector<std::array<double, K>> sums(chunks);
+	parallel_for(pool, chunks, [&](int c) {
+		sums[c] = lane_sums<K>(c * cg_chunk, std::min(n, (c + 1) * cg_chunk), terms);
+	});
+	std::array<double, K> total = sums[0];
+	for (int c = 1; c < chunks; c++)
+		for (size_t m = 0; m < K; m++)
+			total[m] += sums[c][m];
+	return total;
+}
+
+// Calls step(i) for every i in [0, n), in chunks.
+template <class Step> void chunked_for(int n, thread_pool *pool, Step step)
+{
+	const int chunks = (n + cg_chunk - 1) / cg_chunk;
+	parallel_for(chunks > 1 ? pool : nullptr, chunks, [&](int c) {
+		for (int i = c * cg_chunk; i < std::min(n, (c + 1) * cg_chunk); i++)
+			step(i);
+	});
+}
+
+// The sum of term(i) over i in [0, n), in chunks.
+template <class Term> double chunked_sum(int n, thread_pool *pool, Term term)
+{
+	return chunked_sums<1>(n, pool, [&](int i) { return std::array<double, 1>{term(i)}; })[0];
 }
 
 bool finite(const objective_values &p) { return std::isfinite(p.f) && std::isfinite(p.gnorm); }
 
 } // namespace
 
-TRON::TRON(function *objective, double eps, int max_iter, report &out, stop_flag *stop)
-	: eps_(eps), max_iter_(max_iter), objective_(objective), out_(out), stop_(stop)
+TRON::TRON(function *objective, double eps, int max_iter, report &out, stop_flag *stop,
+           thread_pool *pool)
+	: eps_(eps), max_iter_(max_iter), objective_(objective), out_(out), stop_(stop), pool_(pool)
 {}
 
 TRON::point TRON::evaluate(const double *w, double *g)
@@ -279,7 +333,8 @@ TRON::cg_result TRON::trcg(double delta, const double *g, double *s, double *r)
 // the first one past the boundary still ends the solve there.  The residual
 // test is |r| <= 0.1 |g|, the accuracy of the Newton step that the
 // unpreconditioned CG asks.  The vector operations of a step are fused into
-// four passes, their sums in interleaved lanes.
+// four passes, their sums in interleaved lanes, the chunks of each pass
+// side by side on the pool.
 TRON::cg_result TRON::preconditioned_cg(double delta, const double *g, const double *diag,
                                         double *s, double *r)
 {
@@ -294,8 +349,8 @@ TRON::cg_result TRON::preconditioned_cg(double delta, const double *g, const dou
 		d[i] = z[i];
 	}
 	const double cgtol = cg_tolerance * dense_norm(n, g);
-	double rTz = lane_sum(n, [&](int i) { return r[i] * z[i]; });
-	double rTr = lane_sum(n, [&](int i) { return r[i] * r[i]; });
+	double rTz = chunked_sum(n, pool_, [&](int i) { return r[i] * z[i]; });
+	double rTr = chunked_sum(n, pool_, [&](int i) { return r[i] * r[i]; });
 
 	// As in the unpreconditioned CG.
 	const long long cg_limit = 2LL * n + 100;
@@ -305,11 +360,11 @@ TRON::cg_result TRON::preconditioned_cg(double delta, const double *g, const dou
 		cg_iter++;
 		objective_->Hv(d.data(), Hd.data());
 
-		const double dHd = lane_sum(n, [&](int i) { return d[i] * Hd[i]; });
+		const double dHd = chunked_sum(n, pool_, [&](int i) { return d[i] * Hd[i]; });
 		if (!std::isfinite(dHd))
 			break;
 		double alpha = rTz / dHd;
-		const double sMs = lane_sum(n, [&](int i) {
+		const double sMs = chunked_sum(n, pool_, [&](int i) {
 			const double si = s[i] + alpha * d[i];
 			return si * M[i] * si;
 		});
@@ -320,18 +375,18 @@ TRON::cg_result TRON::preconditioned_cg(double delta, const double *g, const dou
 			dense_axpy(n, -alpha, Hd.data(), r);
 			break;
 		}
-		// s += alpha d, r -= alpha H d and z = M^-1 r, summing r^T z.
-		const double rnewTznew = lane_sum(n, [&](int i) {
+		// s += alpha d, r -= alpha H d and z = M^-1 r, summing r^T z and
+		// r^T r.
+		const std::array<double, 2> rz_rr = chunked_sums<2>(n, pool_, [&](int i) {
 			s[i] += alpha * d[i];
 			r[i] -= alpha * Hd[i];
 			z[i] = r[i] * Minv[i];
-			return r[i] * z[i];
+			return std::array<double, 2>{r[i] * z[i], r[i] * r[i]};
 		});
-		rTr = lane_sum(n, [&](int i) { return r[i] * r[i]; });
-		const double beta = rnewTznew / rTz;
-		for (int i = 0; i < n; i++)
-			d[i] = z[i] + beta * d[i];
-		rTz = rnewTznew;
+		rTr = rz_rr[1];
+		const double beta = rz_rr[0] / rTz;
+		chunked_for(n, pool_, [&](int i) { d[i] = z[i] + beta * d[i]; });
+		rTz = rz_rr[0];
 	}
 	return {cg_iter, sqrt(metric_dot(n, s, M.data(), s))};
 }
@@ -375,7 +430,7 @@ void solve_l2r_primal(function &objective, double eps, int max_iter, task_contex
                       const solver_start &start)
 {
 	counted_function counted(objective);
-	TRON optimizer(&counted, eps, max_iter, task.out, task.stop);
+	TRON optimizer(&counted, eps, max_iter, task.out, task.stop, task.pool);
 	optimizer.tron(w, start.w, start.origin, start.origin_end);
 	add_passes(start, counted.passes());
 }

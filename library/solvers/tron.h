@@ -4,6 +4,7 @@
 
 #include "engine/report.h"
 #include "engine/stop_flag.h"
+#include "engine/thread_pool.h"
 #include "solvers/objective.h"
 
 // Minimizes a smooth objective from w = 0 or from a given start.  Each
@@ -15,8 +16,10 @@
 class TRON {
 public:
 	// Reports its progress to out; polls stop, when not null, at every
-	// iteration and every CG step.
-	TRON(function *objective, double eps, int max_iter, report &out, stop_flag *stop = nullptr);
+	// iteration and every CG step.  The preconditioned CG shares the passes
+	// over its vectors out on pool, when not null, with the same sums.
+	TRON(function *objective, double eps, int max_iter, report &out, stop_flag *stop = nullptr,
+	     thread_pool *pool = nullptr);
 
 	// Overwrites w (n doubles) with the last accepted iterate, starting
 	// from w0 (null: from w = 0).  The run stops once |g(w)| <= eps |g(0)|:
@@ -59,6 +62,7 @@ private:
 	function *objective_;
 	report &out_;
 	stop_flag *stop_;
+	thread_pool *pool_;
 };
 
 #endif
