@@ -182,7 +182,14 @@ void thread_pool::sleep_until_ended(batch &b)
 
 void thread_pool::wait_for_items(batch &b)
 {
-	if (!watch([&b] { return b.ended.load(std::memory_order_acquire) == b.count; }))
+	// Awake, the thread asks the host at every look, as it does at every
+	// tick asleep: the items it waits for may be all it is doing.
+	const auto ended = [&b, this] {
+		if (request_)
+			request_->ask_host();
+		return b.ended.load(std::memory_order_acquire) == b.count;
+	};
+	if (!watch(ended))
 		sleep_until_ended(b);
 }
 
