@@ -41,6 +41,9 @@ public:
 	// Recomputes the cached scores from w after a failed line search or
 	// at a trial of a Newton step on the free weights.
 	virtual void rebuild(const double *w) = 0;
+	// Brings the cached scores up to every accepted step, where the
+	// parallel engine defers one; called at the end of every pass.
+	virtual void settle() {}
 	// The loss part of the objective at the current w.
 	virtual double loss_value() const = 0;
 	// The columns the loss is summed over.

@@ -2,11 +2,13 @@
 //   min_w sum_{j < n-1} |w_j| + sum_i C_i log(1 + exp(-y_i w'x_i)),
 // by coordinate descent on the column problem.  The last weight is an
 // unpenalized intercept.  exp(w'x_i) is cached per instance, so the
-// derivatives need no exponentials.
+// derivatives need no exponentials.  In the parallel engine the long
+// columns step block by block (see column_blocks).
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "solvers/column_blocks.h"
 #include "solvers/l1r_loss.h"
 #include "solvers/solvers.h"
 
@@ -16,10 +18,15 @@ const double max_step = 10;
 
 class logistic_loss : public l1r_loss {
 public:
-	logistic_loss(const problem &cols, const int *y, double cost_pos, double cost_neg)
+	logistic_loss(const problem &cols, const int *y, double cost_pos, double cost_neg,
+	              thread_pool *pool)
 		: cols_(cols), cost_by_sign_{cost_neg, 0, cost_pos}, sign_(cols.l),
 		  exp_score_(cols.l, 1.0), trial_exp_score_(cols.l), col_max_(cols.n, 0.0),
-		  col_cost_sum_(cols.n, 0.0), col_neg_sum_(cols.n, 0.0), col_pos_sum_(cols.n, 0.0)
+		  col_cost_sum_(cols.n, 0.0), col_neg_sum_(cols.n, 0.0), col_pos_sum_(cols.n, 0.0),
+		  blocks_(cols, pool,
+	                  [this](const feature_node *begin, const feature_node *end, double d) {
+				  move_scores(begin, end, d);
+			  })
 	{
 		for (int i = 0; i < cols.l; i++)
 			sign_[i] = y[i] > 0 ? +1 : -1;
@@ -40,20 +47,18 @@ public:
 
 	l1r_derivatives derivatives(int j) override
 	{
-		double A = 0, B = 0, H = 0;
-		for (const feature_node *x = cols_.x[j]; x->index != -1; x++) {
-			const int i = x->index - 1;
-			const double e = exp_score_[i];
-			const double t = x->value / (e + 1);
-			const double q = cost(i) * t;
-			const double r = e * q;
-			B += q;
-			A += r;
-			H += t * r;
+		double sums[3] = {0, 0, 0}; // A, B, H
+		if (blocks_.split(j))
+			blocks_.sum(j, 3, sums,
+			            [this](const feature_node *begin, const feature_node *end,
+			                   double *s) { derivative_sums(begin, end, s); });
+		else {
+			blocks_.settle();
+			derivative_sums(cols_.x[j], nullptr, sums);
 		}
-		A_ = A;
-		B_ = B;
-		return {col_neg_sum_[j] - B, H};
+		A_ = sums[0];
+		B_ = sums[1];
+		return {col_neg_sum_[j] - B_, sums[2]};
 	}
 
 	double newton_step(int j, const l1r_derivatives &der, double w_j) const override
@@ -72,6 +77,8 @@ public:
 
 	bool try_step(int j, double d, double cond) override
 	{
+		if (blocks_.split(j))
+			return try_split_step(j, d, cond);
 		if (all_nonneg_ && approximately_decreases(j, d, cond)) {
 			for (const feature_node *x = cols_.x[j]; x->index != -1; x++)
 				exp_score_[x->index - 1] *= exp(d * x->value);
@@ -82,6 +89,7 @@ public:
 
 	void rebuild(const double *w) override
 	{
+		blocks_.settle();
 		std::fill(exp_score_.begin(), exp_score_.end(), 0.0);
 		for (int j = 0; j < cols_.n; j++)
 			if (w[j] != 0)
@@ -108,8 +116,68 @@ public:
 		return cost(i) * e / ((1 + e) * (1 + e));
 	}
 
+	void settle() override { blocks_.settle(); }
+
 private:
 	double cost(int i) const { return cost_by_sign_[sign_[i] + 1]; }
+
+	// Adds A = sum C_i x_ij e_i / (e_i + 1), B = sum C_i x_ij / (e_i + 1)
+	// and H over the entries from begin to end (or to the column's end,
+	// when end is null), with e_i = exp(w'x_i).
+	void derivative_sums(const feature_node *begin, const feature_node *end, double *s) const
+	{
+		double A = s[0], B = s[1], H = s[2];
+		for (const feature_node *x = begin; x != end && x->index != -1; x++) {
+			const int i = x->index - 1;
+			const double e = exp_score_[i];
+			const double t = x->value / (e + 1);
+			const double q = cost(i) * t;
+			const double r = e * q;
+			B += q;
+			A += r;
+			H += t * r;
+		}
+		s[0] = A;
+		s[1] = B;
+		s[2] = H;
+	}
+
+	// The line search of a split column: the scores stay where they are
+	// until a step is accepted, which is then deferred.
+	bool try_split_step(int j, double d, double cond)
+	{
+		bool accept = all_nonneg_ && approximately_decreases(j, d, cond);
+		if (!accept) {
+			double change = 0;
+			blocks_.sum(j, 1, &change,
+			            [this, d](const feature_node *begin, const feature_node *end,
+			                      double *s) { *s += loss_change(begin, end, d); });
+			accept = cond + d * col_neg_sum_[j] + change <= 0;
+		}
+		if (accept)
+			blocks_.defer(j, d);
+		return accept;
+	}
+
+	// The change of the loss, less d times the column's sum over the -1
+	// instances, over the instances of the entries [begin, end) when their
+	// weight moves by d.
+	double loss_change(const feature_node *begin, const feature_node *end, double d) const
+	{
+		double v = 0;
+		for (const feature_node *x = begin; x != end; x++) {
+			const double f = exp(d * x->value);
+			const double e = exp_score_[x->index - 1] * f;
+			v += cost(x->index - 1) * log((1 + e) / (e + f));
+		}
+		return v;
+	}
+
+	void move_scores(const feature_node *begin, const feature_node *end, double d)
+	{
+		for (const feature_node *x = begin; x != end; x++)
+			exp_score_[x->index - 1] *= exp(d * x->value);
+	}
 
 	// Two upper bounds on the change of the loss, valid only when no value
 	// is negative; either one at or below zero accepts the step without
@@ -158,6 +226,7 @@ private:
 	// The derivative sums of the current column, for the approximate test.
 	double A_ = 0;
 	double B_ = 0;
+	column_blocks blocks_;
 };
 
 } // namespace
@@ -165,7 +234,7 @@ private:
 void solve_l1r_lr(const problem *col_prob, const int *y, double *w, double tol, double cost_pos,
                   double cost_neg, task_context &task, const solver_start &start)
 {
-	logistic_loss loss(*col_prob, y, cost_pos, cost_neg);
+	logistic_loss loss(*col_prob, y, cost_pos, cost_neg, task.pool);
 	add_passes(start,
 	           l1r_coordinate_descent(loss, col_prob->n, col_prob->l, w, tol, task, start.w));
 }

@@ -135,6 +135,7 @@ double l1r_passes::run_pass()
 		max_viol = std::max(max_viol, viol);
 		update_weight(j, der);
 	}
+	loss_.settle();
 	return max_viol;
 }
 
