@@ -42,19 +42,22 @@
 %   stream seeded with 1 at every call, so identical calls give identical
 %   results (Octave's and MATLAB's own random state are left alone).  With
 %   -n the parallel engine runs the classes of one-against-the-rest (all
-%   types but 4), the folds of -v (every type) and the sums of types 0 and
-%   2 side by side.  Each class and fold draws from a stream of its own,
-%   seeded from its position, and the sums are cut into blocks that depend
+%   types but 4), the folds of -v (every type), the sums of types 0 and 2
+%   and the steps of types 5 and 6 on long columns side by side.  Each
+%   class and fold draws from a stream of its own, seeded from its
+%   position, and the sums are cut into blocks of instances that depend
 %   on the data alone, so its results are identical for every thread
 %   count, bit for bit, and so is its printed progress, which appears
 %   class after class once they are done.  They differ from the serial
 %   engine's only where those depend on the order of work: the random
-%   visiting orders of types 1, 3, 4, 5 and 6, and for types 0 and 2 the
-%   order of the sums and, on data of more than one block, conjugate-
-%   gradient steps preconditioned by the Hessian's diagonal.  Both engines
-%   reach the same optimum within the tolerance -e, by the same stopping
-%   rule.  Memory: beside the data, the parallel engine
-%   holds at most one working set per thread.
+%   visiting orders of types 1, 3, 4, 5 and 6 (and for 5 and 6 the order
+%   of a long column's sums), and for types 0 and 2 the order of the sums
+%   and, on data of more than one block, conjugate-gradient steps
+%   preconditioned by the Hessian's diagonal.  Both engines reach the same
+%   optimum within the tolerance -e, by the same stopping rule.  Memory:
+%   beside the data, the parallel engine holds at most one working set per
+%   thread, and for types 0 and 2 on data of few blocks a copy of the data
+%   by columns.
 %
 %   Output: a structure with the fields
 %     Parameters  the solver type

@@ -103,6 +103,28 @@ TEST(ParallelEngine, TrustRegionTypesWithManyFeaturesHaveTheSameBitsForEveryThre
 	}
 }
 
+// Columns of at least 32 x 128 entries, whose coordinate steps types 5 and
+// 6 split over the instance blocks.
+owned_problem long_columns() { return owned_problem::random(5000, 8, {1, -1}, 13, 0.9, 1); }
+
+TEST(ParallelEngine, L1TypesOnLongColumnsHaveTheSameBitsForEveryThreadCount)
+{
+	const owned_problem p = long_columns();
+	for (const int type : {L1R_L2LOSS_SVC, L1R_LR}) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		const parameter param = make_param(type, 1, 0.01);
+		const parallel_run first = train_on(p.prob, param, 1);
+		const std::vector<int> first_target = validate_on(p.prob, param, 1);
+		for (const int n : {2, 3, 8, 15}) {
+			SCOPED_TRACE(std::to_string(n) + " threads");
+			const parallel_run run = train_on(p.prob, param, n);
+			EXPECT_EQ(run.w, first.w);
+			EXPECT_EQ(run.text, first.text);
+			EXPECT_EQ(validate_on(p.prob, param, n), first_target);
+		}
+	}
+}
+
 // The objective of a two-class model, its first label as +1.
 double model_objective(int type, const problem &prob, double C, const model &m)
 {
@@ -136,6 +158,27 @@ TEST(ParallelEngine, PreconditionedTrustRegionReachesTheSerialOptimum)
 		EXPECT_NEAR(f_parallel, f_serial, 1e-6 * f_serial);
 		EXPECT_NE(std::vector<double>(parallel->w, parallel->w + p.prob.n),
 		          std::vector<double>(serial->w, serial->w + p.prob.n));
+	}
+}
+
+// Split over the instance blocks, the L1 types' steps end within 1e-6 of
+// the optimum at a tight tolerance, as the serial engine's do.
+TEST(ParallelEngine, L1TypesOnLongColumnsReachTheSerialOptimum)
+{
+	const owned_problem p = long_columns();
+	for (const int type : {L1R_L2LOSS_SVC, L1R_LR}) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		parameter param = make_param(type, 0.5, 1e-5);
+		const print_capture quiet;
+		const model_ptr serial(train_seeded(&p.prob, &param, 1));
+		const model_ptr parallel(train_parallel(&p.prob, &param, 1, 3));
+		param.eps = 1e-9;
+		const model_ptr optimum(train_seeded(&p.prob, &param, 1));
+		const double f_serial = model_objective(type, p.prob, param.C, *serial);
+		const double f_parallel = model_objective(type, p.prob, param.C, *parallel);
+		const double f_optimum = model_objective(type, p.prob, param.C, *optimum);
+		EXPECT_NEAR(f_serial, f_optimum, 1e-6 * f_optimum);
+		EXPECT_NEAR(f_parallel, f_optimum, 1e-6 * f_optimum);
 	}
 }
 
