@@ -36,8 +36,6 @@ public:
 	// pool null forms it on the calling thread.
 	feature_columns(const problem &rows, thread_pool *pool);
 
-	const problem &rows() const { return rows_; }
-
 private:
 	friend class column_sums;
 
