@@ -96,16 +96,11 @@ void BM_floor(benchmark::State &state)
 	per_nonzero(state, images().nonzeros);
 }
 
-// The objective's product at w = 0, where every row counts.
-template <class objective> void BM_hv(benchmark::State &state)
+// Times obj's Hessian-vector product at w = 0, where every row counts.
+void time_products(benchmark::State &state, function &obj, int n)
 {
-	if (!have_images(state, images()))
-		return;
-	const problem &prob = images().prob();
-	thread_pool pool((int)state.range(0));
-	objective obj(&prob, 1.0, 1.0, block_starts(prob, true), &pool);
-	std::vector<double> w(prob.n, 0.0), g(prob.n), Hs(prob.n);
-	const std::vector<double> s = direction(prob.n);
+	std::vector<double> w(n, 0.0), g(n), Hs(n);
+	const std::vector<double> s = direction(n);
 	obj.fun(w.data());
 	obj.grad(w.data(), g.data());
 	for (auto _ : state) {
@@ -113,6 +108,17 @@ template <class objective> void BM_hv(benchmark::State &state)
 		benchmark::DoNotOptimize(Hs.data());
 		benchmark::ClobberMemory();
 	}
+}
+
+// The objective's product, on every Fashion-MNIST row.
+template <class objective> void BM_hv(benchmark::State &state)
+{
+	if (!have_images(state, images()))
+		return;
+	const problem &prob = images().prob();
+	thread_pool pool((int)state.range(0));
+	objective obj(&prob, 1.0, 1.0, block_starts(prob, true), &pool);
+	time_products(state, obj, prob.n);
 	per_nonzero(state, images().nonzeros);
 }
 
@@ -261,15 +267,7 @@ void BM_hv_text(benchmark::State &state)
 	const feature_columns columns(prob, &pool);
 	l2r_lr_fun obj(&prob, 1.0, 1.0, block_starts(prob, form != 0), form == 0 ? nullptr : &pool,
 	               nullptr, nullptr, form == 2 ? &columns : nullptr);
-	std::vector<double> w(prob.n, 0.0), g(prob.n), Hs(prob.n);
-	const std::vector<double> s = direction(prob.n);
-	obj.fun(w.data());
-	obj.grad(w.data(), g.data());
-	for (auto _ : state) {
-		obj.Hv(s.data(), Hs.data());
-		benchmark::DoNotOptimize(Hs.data());
-		benchmark::ClobberMemory();
-	}
+	time_products(state, obj, prob.n);
 }
 
 void hv_text_cases(benchmark::internal::Benchmark *b)

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -57,6 +59,27 @@ TEST(ParallelEngine, SameWeightsTextAndFoldsForEveryThreadCount)
 	}
 }
 
+// Training, and with folds the 4-fold cross-validation, of each type on
+// 2, 3, 8 and 15 threads give the weights, the progress text and the
+// out-of-fold labels of one thread.
+void expect_the_same_for_every_thread_count(const problem &prob, std::initializer_list<int> types,
+                                            double eps)
+{
+	for (const int type : types) {
+		SCOPED_TRACE("solver " + std::to_string(type));
+		const parameter param = make_param(type, 1, eps);
+		const parallel_run first = train_on(prob, param, 1);
+		const std::vector<int> first_target = validate_on(prob, param, 1);
+		for (const int n : {2, 3, 8, 15}) {
+			SCOPED_TRACE(std::to_string(n) + " threads");
+			const parallel_run run = train_on(prob, param, n);
+			EXPECT_EQ(run.w, first.w);
+			EXPECT_EQ(run.text, first.text);
+			EXPECT_EQ(validate_on(prob, param, n), first_target);
+		}
+	}
+}
+
 // A two-class problem large enough for several blocks of sums, which the
 // trust-region types spread over the threads: 4 blocks, so that 8 and 15
 // threads form the sums over the columns.
@@ -69,19 +92,7 @@ TEST(ParallelEngine, TrustRegionSumsOverSeveralBlocksHaveTheSameBitsForEveryThre
 {
 	const owned_problem p = large_binary();
 	ASSERT_GE(block_starts(p.prob, true).size(), 4u);
-	for (const int type : {L2R_LR, L2R_L2LOSS_SVC}) {
-		SCOPED_TRACE("solver " + std::to_string(type));
-		const parameter param = make_param(type, 1, 0.001);
-		const parallel_run first = train_on(p.prob, param, 1);
-		const std::vector<int> first_target = validate_on(p.prob, param, 1);
-		for (const int n : {2, 3, 8, 15}) {
-			SCOPED_TRACE(std::to_string(n) + " threads");
-			const parallel_run run = train_on(p.prob, param, n);
-			EXPECT_EQ(run.w, first.w);
-			EXPECT_EQ(run.text, first.text);
-			EXPECT_EQ(validate_on(p.prob, param, n), first_target);
-		}
-	}
+	expect_the_same_for_every_thread_count(p.prob, {L2R_LR, L2R_L2LOSS_SVC}, 0.001);
 }
 
 // Many features and few non-zeros, as in text: 2 blocks, whose sums run
@@ -90,17 +101,7 @@ TEST(ParallelEngine, TrustRegionTypesWithManyFeaturesHaveTheSameBitsForEveryThre
 {
 	const owned_problem p = owned_problem::sparse_random(4000, 9000, 40, 11);
 	ASSERT_EQ(block_starts(p.prob, true).size(), 3u);
-	for (const int type : {L2R_LR, L2R_L2LOSS_SVC}) {
-		SCOPED_TRACE("solver " + std::to_string(type));
-		const parameter param = make_param(type, 1, 0.001);
-		const parallel_run first = train_on(p.prob, param, 1);
-		for (const int n : {2, 3, 8, 15}) {
-			SCOPED_TRACE(std::to_string(n) + " threads");
-			const parallel_run run = train_on(p.prob, param, n);
-			EXPECT_EQ(run.w, first.w);
-			EXPECT_EQ(run.text, first.text);
-		}
-	}
+	expect_the_same_for_every_thread_count(p.prob, {L2R_LR, L2R_L2LOSS_SVC}, 0.001);
 }
 
 // Columns of at least 32 x 128 entries, whose coordinate steps types 5 and
@@ -110,19 +111,7 @@ owned_problem long_columns() { return owned_problem::random(5000, 8, {1, -1}, 13
 TEST(ParallelEngine, L1TypesOnLongColumnsHaveTheSameBitsForEveryThreadCount)
 {
 	const owned_problem p = long_columns();
-	for (const int type : {L1R_L2LOSS_SVC, L1R_LR}) {
-		SCOPED_TRACE("solver " + std::to_string(type));
-		const parameter param = make_param(type, 1, 0.01);
-		const parallel_run first = train_on(p.prob, param, 1);
-		const std::vector<int> first_target = validate_on(p.prob, param, 1);
-		for (const int n : {2, 3, 8, 15}) {
-			SCOPED_TRACE(std::to_string(n) + " threads");
-			const parallel_run run = train_on(p.prob, param, n);
-			EXPECT_EQ(run.w, first.w);
-			EXPECT_EQ(run.text, first.text);
-			EXPECT_EQ(validate_on(p.prob, param, n), first_target);
-		}
-	}
+	expect_the_same_for_every_thread_count(p.prob, {L1R_L2LOSS_SVC, L1R_LR}, 0.01);
 }
 
 // The objective of a two-class model, its first label as +1.
@@ -136,28 +125,39 @@ double model_objective(int type, const problem &prob, double C, const model &m)
 	return primal_objective(type, relabelled, C, m);
 }
 
+// The models of both engines (the parallel one on 3 threads) at tolerance
+// 1e-5 end within 1e-6 of the optimum, a serial run to optimum_eps, and of
+// each other; the weights of both are returned.
+std::pair<std::vector<double>, std::vector<double>>
+expect_both_engines_at_the_optimum(const problem &prob, int type, double optimum_eps)
+{
+	parameter param = make_param(type, 0.5, 1e-5);
+	const print_capture quiet;
+	const model_ptr serial(train_seeded(&prob, &param, 1));
+	const model_ptr parallel(train_parallel(&prob, &param, 1, 3));
+	param.eps = optimum_eps;
+	const model_ptr optimum(train_seeded(&prob, &param, 1));
+	const double f_serial = model_objective(type, prob, param.C, *serial);
+	const double f_parallel = model_objective(type, prob, param.C, *parallel);
+	const double f_optimum = model_objective(type, prob, param.C, *optimum);
+	EXPECT_NEAR(f_serial, f_optimum, 1e-6 * f_optimum);
+	EXPECT_NEAR(f_parallel, f_optimum, 1e-6 * f_optimum);
+	EXPECT_NEAR(f_parallel, f_serial, 1e-6 * f_serial);
+	return {std::vector<double>(serial->w, serial->w + prob.n),
+	        std::vector<double>(parallel->w, parallel->w + prob.n)};
+}
+
 // At a tight tolerance the serial engine's CG and the parallel engine's
-// preconditioned one end within 1e-6 of the optimum (a run to 1e-10) and
-// of each other, on data of several blocks.
+// preconditioned one end within 1e-6 of the optimum (a run to 1e-10), on
+// data of several blocks, by other steps.
 TEST(ParallelEngine, PreconditionedTrustRegionReachesTheSerialOptimum)
 {
 	const owned_problem p = large_binary();
 	for (const int type : {L2R_LR, L2R_L2LOSS_SVC}) {
 		SCOPED_TRACE("solver " + std::to_string(type));
-		parameter param = make_param(type, 0.5, 1e-5);
-		const print_capture quiet;
-		const model_ptr serial(train_seeded(&p.prob, &param, 1));
-		const model_ptr parallel(train_parallel(&p.prob, &param, 1, 3));
-		param.eps = 1e-10;
-		const model_ptr optimum(train_seeded(&p.prob, &param, 1));
-		const double f_serial = model_objective(type, p.prob, param.C, *serial);
-		const double f_parallel = model_objective(type, p.prob, param.C, *parallel);
-		const double f_optimum = model_objective(type, p.prob, param.C, *optimum);
-		EXPECT_NEAR(f_serial, f_optimum, 1e-6 * f_optimum);
-		EXPECT_NEAR(f_parallel, f_optimum, 1e-6 * f_optimum);
-		EXPECT_NEAR(f_parallel, f_serial, 1e-6 * f_serial);
-		EXPECT_NE(std::vector<double>(parallel->w, parallel->w + p.prob.n),
-		          std::vector<double>(serial->w, serial->w + p.prob.n));
+		const auto [serial, parallel] =
+			expect_both_engines_at_the_optimum(p.prob, type, 1e-10);
+		EXPECT_NE(parallel, serial);
 	}
 }
 
@@ -168,17 +168,7 @@ TEST(ParallelEngine, L1TypesOnLongColumnsReachTheSerialOptimum)
 	const owned_problem p = long_columns();
 	for (const int type : {L1R_L2LOSS_SVC, L1R_LR}) {
 		SCOPED_TRACE("solver " + std::to_string(type));
-		parameter param = make_param(type, 0.5, 1e-5);
-		const print_capture quiet;
-		const model_ptr serial(train_seeded(&p.prob, &param, 1));
-		const model_ptr parallel(train_parallel(&p.prob, &param, 1, 3));
-		param.eps = 1e-9;
-		const model_ptr optimum(train_seeded(&p.prob, &param, 1));
-		const double f_serial = model_objective(type, p.prob, param.C, *serial);
-		const double f_parallel = model_objective(type, p.prob, param.C, *parallel);
-		const double f_optimum = model_objective(type, p.prob, param.C, *optimum);
-		EXPECT_NEAR(f_serial, f_optimum, 1e-6 * f_optimum);
-		EXPECT_NEAR(f_parallel, f_optimum, 1e-6 * f_optimum);
+		expect_both_engines_at_the_optimum(p.prob, type, 1e-9);
 	}
 }
 

@@ -121,3 +121,19 @@ void column_blocks::settle()
 	const step s = std::exchange(deferred_, step());
 	for_each_block([&](int b) { apply_in_block(s, b); });
 }
+
+bool column_blocks::try_step(int j, double d, bool bounded, double rest, const change_fn &change)
+{
+	bool accept = bounded;
+	if (!accept) {
+		double total = 0;
+		sum(j, 1, &total,
+		    [&](const feature_node *begin, const feature_node *end, double *s) {
+			    *s += change(begin, end);
+		    });
+		accept = rest + total <= 0;
+	}
+	if (accept)
+		defer(j, d);
+	return accept;
+}

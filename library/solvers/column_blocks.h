@@ -38,6 +38,14 @@ public:
 	// Defers the step d of the split column j into the next batch; the
 	// scores read before then are those without it.
 	void defer(int j, double d);
+	// The change of the loss over the entries [begin, end) of a column
+	// when its weight moves by a trial step.
+	using change_fn = std::function<double(const feature_node *begin, const feature_node *end)>;
+	// Whether the trial step d of the split column j is accepted, then
+	// deferred: when bounded (a bound on the change already shows the
+	// decrease), or else when rest plus the change, summed over the blocks,
+	// is not positive.
+	bool try_step(int j, double d, bool bounded, double rest, const change_fn &change);
 	// Applies the deferred step now, before the scores are read on the
 	// calling thread.
 	void settle();

@@ -66,7 +66,11 @@ public:
 	bool try_step(int j, double d, double cond) override
 	{
 		if (blocks_.split(j))
-			return try_split_step(j, d, cond);
+			return blocks_.try_step(
+				j, d, bounded_decrease(j, d, cond), cond,
+				[this, d](const feature_node *begin, const feature_node *end) {
+					return loss_change(begin, end, d);
+				});
 		// curv_bound d^2 + G d bounds the change of the loss from above, so
 		// this accepts many steps without summing the loss.
 		if (bounded_decrease(j, d, cond)) {
@@ -135,23 +139,6 @@ private:
 		}
 		s[0] = G;
 		s[1] = H;
-	}
-
-	// The line search of a split column: the slacks stay where they are
-	// until a step is accepted, which is then deferred.
-	bool try_split_step(int j, double d, double cond)
-	{
-		bool accept = bounded_decrease(j, d, cond);
-		if (!accept) {
-			double change = 0;
-			blocks_.sum(j, 1, &change,
-			            [this, d](const feature_node *begin, const feature_node *end,
-			                      double *s) { *s += loss_change(begin, end, d); });
-			accept = cond + change <= 0;
-		}
-		if (accept)
-			blocks_.defer(j, d);
-		return accept;
 	}
 
 	// The change of the loss over the instances of the entries [begin, end)

@@ -78,7 +78,12 @@ public:
 	bool try_step(int j, double d, double cond) override
 	{
 		if (blocks_.split(j))
-			return try_split_step(j, d, cond);
+			return blocks_.try_step(
+				j, d, all_nonneg_ && approximately_decreases(j, d, cond),
+				cond + d * col_neg_sum_[j],
+				[this, d](const feature_node *begin, const feature_node *end) {
+					return loss_change(begin, end, d);
+				});
 		if (all_nonneg_ && approximately_decreases(j, d, cond)) {
 			for (const feature_node *x = cols_.x[j]; x->index != -1; x++)
 				exp_score_[x->index - 1] *= exp(d * x->value);
@@ -140,23 +145,6 @@ private:
 		s[0] = A;
 		s[1] = B;
 		s[2] = H;
-	}
-
-	// The line search of a split column: the scores stay where they are
-	// until a step is accepted, which is then deferred.
-	bool try_split_step(int j, double d, double cond)
-	{
-		bool accept = all_nonneg_ && approximately_decreases(j, d, cond);
-		if (!accept) {
-			double change = 0;
-			blocks_.sum(j, 1, &change,
-			            [this, d](const feature_node *begin, const feature_node *end,
-			                      double *s) { *s += loss_change(begin, end, d); });
-			accept = cond + d * col_neg_sum_[j] + change <= 0;
-		}
-		if (accept)
-			blocks_.defer(j, d);
-		return accept;
 	}
 
 	// The change of the loss, less d times the column's sum over the -1
