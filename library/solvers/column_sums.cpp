@@ -44,9 +44,9 @@ std::vector<int> work_pieces(const std::vector<size_t> &before, const thread_poo
 
 } // namespace
 
-bool sums_by_columns(const std::vector<int> &starts, const thread_pool *pool)
+bool sums_by_columns(const std::vector<int> &starts, int subproblems, const thread_pool *pool)
 {
-	return pool && (int)starts.size() - 1 < pool->threads();
+	return pool && ((int64_t)starts.size() - 1) * subproblems < pool->threads();
 }
 
 feature_columns::feature_columns(const problem &rows, thread_pool *pool) : rows_(rows)

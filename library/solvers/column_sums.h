@@ -23,10 +23,11 @@
 #include "engine/thread_pool.h"
 #include "linear.h"
 
-// Whether the parallel engine forms its sums over the columns: where the
-// blocks are fewer than the pool's threads, the rows leave threads idle.
-// Either way the sums have the same bits.
-bool sums_by_columns(const std::vector<int> &starts, const thread_pool *pool);
+// Whether the parallel engine forms the sums of its sub-problems over the
+// columns: where their blocks, all sub-problems side by side, are fewer
+// than the pool's threads, the rows leave threads idle.  Either way the
+// sums have the same bits.
+bool sums_by_columns(const std::vector<int> &starts, int subproblems, const thread_pool *pool);
 
 // The instances of a row problem listed by feature, formed on a pool once
 // for every sub-problem of a training call, and cut into pieces of about

@@ -103,9 +103,10 @@ struct class_ordered {
 	std::vector<int> starts;
 	std::unique_ptr<const feature_columns> sum_columns;
 
-	// given: the blocks of a process's part (see process_group), or empty.
+	// given: the blocks of a process's part (see process_group), or empty;
+	// classes: how many there are.
 	class_ordered(const problem &whole, const std::vector<int> &perm, const parameter &param,
-	              thread_pool *pool, const std::vector<int> &given)
+	              thread_pool *pool, const std::vector<int> &given, size_t classes)
 		: rows(reordered(whole, perm))
 	{
 		const int type = param.solver_type;
@@ -114,7 +115,9 @@ struct class_ordered {
 		if (type != L2R_LR && type != L2R_L2LOSS_SVC)
 			return;
 		starts = given.empty() ? block_starts(prob(), pool != nullptr) : given;
-		if (given.empty() && sums_by_columns(starts, pool))
+		// One sub-problem for two classes, one a class for more.
+		const int subproblems = classes == 2 ? 1 : (int)classes;
+		if (given.empty() && sums_by_columns(starts, subproblems, pool))
 			try {
 				sum_columns = std::make_unique<const feature_columns>(prob(), pool);
 			} catch (const std::bad_alloc &) {
@@ -353,7 +356,7 @@ model *train_with_solvers(const problem *prob, const parameter *param,
 
 	const std::vector<double> cost = class_costs(*param, g.label);
 	const class_ordered data(*prob, g.perm, *param, e.pool(),
-	                         group ? group->starts : std::vector<int>{});
+	                         group ? group->starts : std::vector<int>{}, nr_class);
 	if (param->solver_type == MCSVM_CS)
 		train_crammer_singer(data, g, cost, *param, solvers, e, point, *m);
 	else
