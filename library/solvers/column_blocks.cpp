@@ -46,18 +46,40 @@ std::vector<int> instance_starts(const problem &cols)
 	return starts;
 }
 
+// Whether column j is long enough to split.
+bool long_column(const problem &cols, int j)
+{
+	return column_length(cols.x[j]) >= min_entries_per_block * block_count;
+}
+
+// Whether the long columns hold at least half of the entries: where they
+// hold less, as in text, the short columns' steps on one thread bound
+// what splitting the others saves, and their batches cost more than that
+// when the pool's threads are busy with other classes.
+bool mostly_long(const problem &cols)
+{
+	int64_t all = 0, in_long = 0;
+	for (int j = 0; j < cols.n; j++) {
+		const int64_t length = column_length(cols.x[j]);
+		all += length;
+		if (long_column(cols, j))
+			in_long += length;
+	}
+	return 2 * in_long >= all;
+}
+
 } // namespace
 
 column_blocks::column_blocks(const problem &cols, thread_pool *pool, apply_fn apply)
 	: cols_(cols), pool_(pool), apply_(std::move(apply))
 {
-	if (!pool)
+	if (!pool || !mostly_long(cols))
 		return;
 	const std::vector<int> starts = instance_starts(cols);
 	slot_.assign(cols.n, -1);
 	int slots = 0;
 	for (int j = 0; j < cols.n; j++) {
-		if (column_length(cols.x[j]) < min_entries_per_block * block_count)
+		if (!long_column(cols, j))
 			continue;
 		slot_[j] = slots++;
 		int b = 0;

@@ -6,7 +6,8 @@
 // thread that owns the block, deferred into the next batch.  The blocks
 // and which columns are split depend on the data only, so the results have
 // the same bits for every thread count.  Short columns step on the calling
-// thread, where a batch would cost more than their work.
+// thread, where a batch would cost more than their work, and so do all
+// columns of data whose long columns hold less than half of its entries.
 #ifndef COLUMN_BLOCKS_H
 #define COLUMN_BLOCKS_H
 
