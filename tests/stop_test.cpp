@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_choice.h"
@@ -172,12 +173,16 @@ std::string many_lines()
 	return text;
 }
 
+// On one thread the host is asked at every chunk; on several, the calling
+// thread may read none of the file's ranges and wait no longer than the
+// others take, so the request comes at the first question, as the batch
+// of ranges is handed in, and every range stops at its first chunk.
 TEST(StopFlag, TheReaderStopsBetweenChunksOnOneOrSeveralThreads)
 {
 	const temp_file file;
 	file.write(many_lines());
-	for (const int threads : {1, 4}) {
-		stop_flag stop(stop_at_question(3));
+	for (const auto &[threads, question] : {std::pair{1, 3}, std::pair{4, 1}}) {
+		stop_flag stop(stop_at_question(question));
 		sparse_text_owner text;
 		char message[SPARSE_TEXT_MESSAGE_SIZE];
 		EXPECT_THROW(read_sparse_text_parallel_in_chunks(file.path.c_str(), -1, threads,

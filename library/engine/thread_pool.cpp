@@ -197,6 +197,10 @@ void thread_pool::for_each(int count, const std::function<void(int)> &item)
 {
 	if (count <= 0)
 		return;
+	// The host is asked at least once a batch, whatever share of it this
+	// thread gets to run.
+	if (request_)
+		request_->ask_host();
 	batch b(item, count);
 	int wake = 0, asleep = 0;
 	lock_soon(mutex_);

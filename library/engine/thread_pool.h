@@ -29,10 +29,10 @@
 class thread_pool {
 public:
 	// threads in all, at most 1024: threads - 1 workers beside the calling
-	// thread.  With request, a thread that waits for the items of its batch
-	// to end asks the host, at every look while it watches and every few
-	// milliseconds asleep, so that the calling thread hears a stop request
-	// while the workers compute.
+	// thread.  With request, a thread asks the host when it hands in a
+	// batch, and while it waits for the batch's items to end, at every look
+	// while it watches and every few milliseconds asleep, so that the
+	// calling thread hears a stop request while the workers compute.
 	explicit thread_pool(int threads, stop_flag *request = nullptr);
 	~thread_pool();
 	thread_pool(const thread_pool &) = delete;
