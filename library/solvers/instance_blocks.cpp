@@ -55,8 +55,7 @@ std::vector<int> nonzero_blocks(const std::vector<int64_t> &before, int n)
 
 instance_blocks::instance_blocks(std::vector<int> starts, int n, thread_pool *pool,
                                  const process_sum *across, stop_flag *stop)
-	: starts_(std::move(starts)), n_(n), pool_(pool), across_(across), stop_(stop),
-	  partials_((size_t)std::max(count() - 1, 0) * (size_t)n)
+	: starts_(std::move(starts)), n_(n), pool_(pool), across_(across), stop_(stop)
 {}
 
 void instance_blocks::for_each(const std::function<void(int)> &work) const

@@ -76,7 +76,9 @@ private:
 	thread_pool *pool_;
 	const process_sum *across_;    // null: the instances of one process
 	stop_flag *stop_;              // null: the call never stops
-	std::vector<double> partials_; // the vectors of blocks 1, 2, ..., grown to the widest
+	// The vectors of blocks 1, 2, ..., grown to the widest at the first sum
+	// of vectors: none where the sums run over the columns.
+	std::vector<double> partials_;
 };
 
 #endif
