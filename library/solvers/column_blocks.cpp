@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/parallel_for.h"
+#include "solvers/instance_blocks.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ const int block_count = 32;
 // A column is split when each block holds this many of its entries on
 // average: a block's sums then take a few microseconds.
 const int64_t min_entries_per_block = 128;
-
-int64_t column_length(const feature_node *x)
-{
-	const feature_node *begin = x;
-	while (x->index != -1)
-		x++;
-	return x - begin;
-}
 
 // The first instance of each block and, last, l: blocks of about equal
 // non-zero counts over all columns.
@@ -46,11 +39,8 @@ std::vector<int> instance_starts(const problem &cols)
 	return starts;
 }
 
-// Whether column j is long enough to split.
-bool long_column(const problem &cols, int j)
-{
-	return column_length(cols.x[j]) >= min_entries_per_block * block_count;
-}
+// The fewest entries of a column that is split.
+const int64_t long_length = min_entries_per_block * block_count;
 
 // Whether the long columns hold at least half of the entries: where they
 // hold less, as in text, the short columns' steps on one thread bound
@@ -60,9 +50,9 @@ bool mostly_long(const problem &cols)
 {
 	int64_t all = 0, in_long = 0;
 	for (int j = 0; j < cols.n; j++) {
-		const int64_t length = column_length(cols.x[j]);
+		const int64_t length = row_length(cols.x[j]);
 		all += length;
-		if (long_column(cols, j))
+		if (length >= long_length)
 			in_long += length;
 	}
 	return 2 * in_long >= all;
@@ -79,7 +69,7 @@ column_blocks::column_blocks(const problem &cols, thread_pool *pool, apply_fn ap
 	slot_.assign(cols.n, -1);
 	int slots = 0;
 	for (int j = 0; j < cols.n; j++) {
-		if (!long_column(cols, j))
+		if (row_length(cols.x[j]) < long_length)
 			continue;
 		slot_[j] = slots++;
 		int b = 0;
