@@ -74,8 +74,8 @@ private:
 	std::vector<int> starts_;
 	int n_;
 	thread_pool *pool_;
-	const process_sum *across_;    // null: the instances of one process
-	stop_flag *stop_;              // null: the call never stops
+	const process_sum *across_; // null: the instances of one process
+	stop_flag *stop_;           // null: the call never stops
 	// The vectors of blocks 1, 2, ..., grown to the widest at the first sum
 	// of vectors: none where the sums run over the columns.
 	std::vector<double> partials_;
