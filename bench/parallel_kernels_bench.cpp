@@ -264,7 +264,7 @@ void BM_hv_text(benchmark::State &state)
 	}
 	const int form = (int)state.range(0);
 	thread_pool pool((int)state.range(1));
-	const feature_columns columns(prob, &pool);
+	const feature_columns columns(prob, nonzeros_before(prob), &pool);
 	l2r_lr_fun obj(&prob, 1.0, 1.0, block_starts(prob, form != 0), form == 0 ? nullptr : &pool,
 	               nullptr, nullptr, form == 2 ? &columns : nullptr);
 	time_products(state, obj, prob.n);

@@ -287,7 +287,7 @@ TEST(InstanceBlocks, BlockedObjectiveAgreesWithOneBlockToRounding)
 template <class objective> void expect_column_sums_of_rows(const problem &prob)
 {
 	const std::vector<int> starts = block_starts(prob, true);
-	const feature_columns columns(prob, nullptr);
+	const feature_columns columns(prob, nonzeros_before(prob), nullptr);
 	const int n = prob.n;
 	const std::vector<double> w = diagonal_point(n);
 	std::vector<double> s(n);
@@ -303,7 +303,7 @@ template <class objective> void expect_column_sums_of_rows(const problem &prob)
 	for (const int threads : {1, 3, 15}) {
 		SCOPED_TRACE(std::to_string(threads) + " threads");
 		thread_pool pool(threads);
-		const feature_columns formed_on_pool(prob, &pool);
+		const feature_columns formed_on_pool(prob, nonzeros_before(prob), &pool);
 		objective by_columns(&prob, 1, 2, starts, &pool, nullptr, nullptr,
 		                     threads == 3 ? &formed_on_pool : &columns);
 		std::vector<double> g2(n), h2(n);

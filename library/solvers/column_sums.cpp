@@ -12,7 +12,7 @@ namespace {
 // The fewest non-zeros in a piece of work, and the most pieces a thread:
 // pieces of a few microseconds each, several per thread, so that a thread
 // slowed by other work on the machine leaves its share to the others.
-const size_t least_piece = (size_t)1 << 13;
+const int64_t least_piece = (int64_t)1 << 13;
 const int pieces_per_thread = 4;
 
 int threads_of(const thread_pool *pool) { return pool ? pool->threads() : 1; }
@@ -20,12 +20,12 @@ int threads_of(const thread_pool *pool) { return pool ? pool->threads() : 1; }
 // The first of each piece, then count: count lists, the lists before k
 // holding before[k] entries, cut into pieces of about equal entries, at
 // most wanted and at least one.
-std::vector<int> pieces(const size_t *before, int count, size_t wanted)
+std::vector<int> pieces(const int64_t *before, int count, int64_t wanted)
 {
-	const size_t total = before[count];
-	wanted = std::clamp<size_t>(wanted, 1, std::max<size_t>(total, 1));
+	const int64_t total = before[count];
+	wanted = std::clamp<int64_t>(wanted, 1, std::max<int64_t>(total, 1));
 	std::vector<int> firsts{0};
-	for (size_t p = 1; p < wanted; p++) {
+	for (int64_t p = 1; p < wanted; p++) {
 		const int k = (int)(std::lower_bound(before, before + count, total / wanted * p) -
 		                    before);
 		if (k > firsts.back() && k < count)
@@ -35,10 +35,10 @@ std::vector<int> pieces(const size_t *before, int count, size_t wanted)
 	return firsts;
 }
 
-std::vector<int> work_pieces(const std::vector<size_t> &before, const thread_pool *pool)
+std::vector<int> work_pieces(const std::vector<int64_t> &before, const thread_pool *pool)
 {
-	const size_t wanted = std::min(before.back() / least_piece,
-	                               (size_t)pieces_per_thread * (size_t)threads_of(pool));
+	const int64_t wanted = std::min(before.back() / least_piece,
+	                                (int64_t)pieces_per_thread * threads_of(pool));
 	return pieces(before.data(), (int)before.size() - 1, wanted);
 }
 
@@ -49,26 +49,12 @@ bool sums_by_columns(const std::vector<int> &starts, int subproblems, const thre
 	return pool && ((int64_t)starts.size() - 1) * subproblems < pool->threads();
 }
 
-feature_columns::feature_columns(const problem &rows, thread_pool *pool) : rows_(rows)
+feature_columns::feature_columns(const problem &rows, const std::vector<int64_t> &before,
+                                 thread_pool *pool)
+	: row_pieces_(work_pieces(before, pool))
 {
-	count_rows(pool);
-	fill(pool);
-	row_pieces_ = work_pieces(before_, pool);
+	fill(rows, before, pool);
 	column_pieces_ = work_pieces(start_, pool);
-}
-
-void feature_columns::count_rows(thread_pool *pool)
-{
-	const int l = rows_.l;
-	before_.assign((size_t)l + 1, 0);
-	const int parts = std::max(1, std::min(threads_of(pool), l / 4096));
-	parallel_for(pool, parts, [&](int p) {
-		for (int i = (int)((int64_t)l * p / parts); i < (int)((int64_t)l * (p + 1) / parts);
-		     i++)
-			before_[(size_t)i + 1] = (size_t)row_length(rows_.x[i]);
-	});
-	for (int i = 0; i < l; i++)
-		before_[(size_t)i + 1] += before_[i];
 }
 
 // Each part of the rows counts its entries of every feature, then places
@@ -76,24 +62,25 @@ void feature_columns::count_rows(thread_pool *pool)
 // instances in increasing order, whatever the parts.  The counts take
 // parts * n numbers, so data with more features than non-zeros a part is
 // copied in one part.
-void feature_columns::fill(thread_pool *pool)
+void feature_columns::fill(const problem &rows, const std::vector<int64_t> &before,
+                           thread_pool *pool)
 {
-	const size_t n = (size_t)rows_.n, nonzeros = before_.back();
+	const size_t n = (size_t)rows.n, nonzeros = (size_t)before.back();
 	size_t parts = std::min((size_t)threads_of(pool), nonzeros / min_block_entries + 1);
 	if (parts * n > nonzeros)
 		parts = 1;
-	const std::vector<int> first = pieces(before_.data(), rows_.l, parts);
+	const std::vector<int> first = pieces(before.data(), rows.l, (int64_t)parts);
 	parts = first.size() - 1;
-	std::vector<size_t> next(parts * n, 0); // counts, then the next free entry
+	std::vector<int64_t> next(parts * n, 0); // counts, then the next free entry
 	parallel_for(pool, (int)parts, [&](int p) {
-		size_t *count = &next[(size_t)p * n];
+		int64_t *count = &next[(size_t)p * n];
 		for (int i = first[p]; i < first[p + 1]; i++)
-			for (const feature_node *x = rows_.x[i]; x->index != -1; x++)
+			for (const feature_node *x = rows.x[i]; x->index != -1; x++)
 				count[x->index - 1]++;
 	});
 	start_.assign(n + 1, 0);
 	for (size_t j = 0; j < n; j++) {
-		size_t end = start_[j];
+		int64_t end = start_[j];
 		for (size_t p = 0; p < parts; p++)
 			end += std::exchange(next[p * n + j], end);
 		start_[j + 1] = end;
@@ -101,12 +88,12 @@ void feature_columns::fill(thread_pool *pool)
 	instance_.resize(nonzeros);
 	value_.resize(nonzeros);
 	parallel_for(pool, (int)parts, [&](int p) {
-		size_t *free_entry = &next[(size_t)p * n];
+		int64_t *free_entry = &next[(size_t)p * n];
 		for (int i = first[p]; i < first[p + 1]; i++)
-			for (const feature_node *x = rows_.x[i]; x->index != -1; x++) {
-				const size_t q = free_entry[x->index - 1]++;
-				instance_[q] = i;
-				value_[q] = x->value;
+			for (const feature_node *x = rows.x[i]; x->index != -1; x++) {
+				const int64_t q = free_entry[x->index - 1]++;
+				instance_[(size_t)q] = i;
+				value_[(size_t)q] = x->value;
 			}
 	});
 }
@@ -129,7 +116,7 @@ void column_sums::for_each_instance(const std::function<void(int)> &work) const
 void column_sums::transpose(const double *a, const double *c, double *out, double *d) const
 {
 	const int *const block_end = starts_.data() + 1;
-	const size_t *const start = columns_.start_.data();
+	const int64_t *const start = columns_.start_.data();
 	const int *const instance = columns_.instance_.data();
 	const double *const value = columns_.value_.data();
 	const auto column = [&](size_t j) {
@@ -139,7 +126,7 @@ void column_sums::transpose(const double *a, const double *c, double *out, doubl
 		// adds nothing, and is skipped.
 		double total = 0, part = 0, total_d = 0, part_d = 0;
 		int b = 0;
-		for (size_t k = start[j]; k < start[j + 1]; k++) {
+		for (int64_t k = start[j]; k < start[j + 1]; k++) {
 			const int i = instance[k];
 			if (i >= block_end[b]) {
 				total += part;

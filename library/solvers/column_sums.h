@@ -16,6 +16,7 @@
 #define COLUMN_SUMS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -34,22 +35,19 @@ bool sums_by_columns(const std::vector<int> &starts, int subproblems, const thre
 // equal work for the pool's threads.
 class feature_columns {
 public:
-	// pool null forms it on the calling thread.
-	feature_columns(const problem &rows, thread_pool *pool);
+	// before: the non-zeros before each row, then in all (see
+	// nonzeros_before); pool null forms it on the calling thread.
+	feature_columns(const problem &rows, const std::vector<int64_t> &before, thread_pool *pool);
 
 private:
 	friend class column_sums;
 
-	// The row lengths' prefix sums, then the copy, filled by parts of the
-	// rows on the pool.
-	void count_rows(thread_pool *pool);
-	void fill(thread_pool *pool);
+	// The copy, filled by parts of the rows on the pool.
+	void fill(const problem &rows, const std::vector<int64_t> &before, thread_pool *pool);
 
-	const problem &rows_;
-	std::vector<size_t> before_; // the non-zeros before each row, then in all
 	// Column j holds entries start_[j] to start_[j + 1] - 1, in instance
 	// order: instance_ (0-based) and value_.
-	std::vector<size_t> start_;
+	std::vector<int64_t> start_;
 	std::vector<int> instance_;
 	std::vector<double> value_;
 	std::vector<int> row_pieces_;    // first instance of each piece, then l

@@ -24,14 +24,19 @@ int64_t row_length(const feature_node *x)
 	return count;
 }
 
+std::vector<int64_t> nonzeros_before(const problem &prob)
+{
+	std::vector<int64_t> before((size_t)prob.l + 1, 0);
+	for (int i = 0; i < prob.l; i++)
+		before[i + 1] = before[i] + row_length(prob.x[i]);
+	return before;
+}
+
 std::vector<int> block_starts(const problem &prob, bool parallel)
 {
 	if (!parallel || prob.l == 0)
 		return {0, prob.l};
-	std::vector<int64_t> before(prob.l + 1, 0); // non-zeros before each row
-	for (int i = 0; i < prob.l; i++)
-		before[i + 1] = before[i] + row_length(prob.x[i]);
-	return nonzero_blocks(before, prob.n);
+	return nonzero_blocks(nonzeros_before(prob), prob.n);
 }
 
 std::vector<int> nonzero_blocks(const std::vector<int64_t> &before, int n)

@@ -30,6 +30,9 @@ std::vector<int> block_starts(const problem &prob, bool parallel);
 // The non-zeros of a row, the bias node included.
 int64_t row_length(const feature_node *x);
 
+// The non-zeros before each row of prob and, last, in all.
+std::vector<int64_t> nonzeros_before(const problem &prob);
+
 // The parallel engine's blocks of instances whose non-zero counts, in
 // order, have the prefix sums before (before[0] = 0, one entry more than
 // there are instances), for n features.

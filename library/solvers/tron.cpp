@@ -144,18 +144,22 @@ template <size_t K, class Terms> std::array<double, K> lane_sums(int first, int 
 // alone.  A vector of one chunk is summed in lanes over all of it.
 const int cg_chunk = 4096;
 
+int chunk_count(int n) { return (n + cg_chunk - 1) / cg_chunk; }
+
+// One past the last entry of chunk c of [0, n).
+int chunk_end(int c, int n) { return std::min(n, (c + 1) * cg_chunk); }
+
 // The sums of the K values of terms(i) over i in [0, n), in chunks; terms
 // of different chunks may run at once.
 template <size_t K, class Terms>
 std::array<double, K> chunked_sums(int n, thread_pool *pool, Terms terms)
 {
-	const int chunks = (n + cg_chunk - 1) / cg_chunk;
+	const int chunks = chunk_count(n);
 	if (chunks <= 1)
 		return lane_sums<K>(0, n, terms);
 	std::vector<std::array<double, K>> sums(chunks);
-	parallel_for(pool, chunks, [&](int c) {
-		sums[c] = lane_sums<K>(c * cg_chunk, std::min(n, (c + 1) * cg_chunk), terms);
-	});
+	parallel_for(pool, chunks,
+	             [&](int c) { sums[c] = lane_sums<K>(c * cg_chunk, chunk_end(c, n), terms); });
 	std::array<double, K> total = sums[0];
 	for (int c = 1; c < chunks; c++)
 		for (size_t m = 0; m < K; m++)
@@ -166,9 +170,9 @@ std::array<double, K> chunked_sums(int n, thread_pool *pool, Terms terms)
 // Calls step(i) for every i in [0, n), in chunks.
 template <class Step> void chunked_for(int n, thread_pool *pool, Step step)
 {
-	const int chunks = (n + cg_chunk - 1) / cg_chunk;
+	const int chunks = chunk_count(n);
 	parallel_for(chunks > 1 ? pool : nullptr, chunks, [&](int c) {
-		for (int i = c * cg_chunk; i < std::min(n, (c + 1) * cg_chunk); i++)
+		for (int i = c * cg_chunk; i < chunk_end(c, n); i++)
 			step(i);
 	});
 }

@@ -114,12 +114,18 @@ struct class_ordered {
 			columns = std::make_unique<const column_problem>(prob());
 		if (type != L2R_LR && type != L2R_L2LOSS_SVC)
 			return;
-		starts = given.empty() ? block_starts(prob(), pool != nullptr) : given;
+		if (!given.empty() || !pool) {
+			starts = given.empty() ? block_starts(prob(), false) : given;
+			return;
+		}
+		const std::vector<int64_t> before = nonzeros_before(prob());
+		starts = nonzero_blocks(before, prob().n);
 		// One sub-problem for two classes, one a class for more.
 		const int subproblems = classes == 2 ? 1 : (int)classes;
-		if (given.empty() && sums_by_columns(starts, subproblems, pool))
+		if (sums_by_columns(starts, subproblems, pool))
 			try {
-				sum_columns = std::make_unique<const feature_columns>(prob(), pool);
+				sum_columns = std::make_unique<const feature_columns>(prob(),
+				                                                      before, pool);
 			} catch (const std::bad_alloc &) {
 				// The sums over the rows have the same bits, in less memory.
 			}
