@@ -63,11 +63,11 @@ TEST(ParallelEngine, SameWeightsTextAndFoldsForEveryThreadCount)
 // 2, 3, 8 and 15 threads give the weights, the progress text and the
 // out-of-fold labels of one thread.
 void expect_the_same_for_every_thread_count(const problem &prob, std::initializer_list<int> types,
-                                            double eps)
+                                            double eps, double C = 1)
 {
 	for (const int type : types) {
 		SCOPED_TRACE("solver " + std::to_string(type));
-		const parameter param = make_param(type, 1, eps);
+		const parameter param = make_param(type, C, eps);
 		const parallel_run first = train_on(prob, param, 1);
 		const std::vector<int> first_target = validate_on(prob, param, 1);
 		for (const int n : {2, 3, 8, 15}) {
@@ -170,6 +170,63 @@ TEST(ParallelEngine, L1TypesOnLongColumnsReachTheSerialOptimum)
 		SCOPED_TRACE("solver " + std::to_string(type));
 		expect_both_engines_at_the_optimum(p.prob, type, 1e-9);
 	}
+}
+
+// Two overlapping classes, on which the L2-loss dual's passes converge
+// slowly, the more so the larger C: at C = 2 the serial engine needs more
+// than the parallel engine's first 50 passes at a tight tolerance, at
+// C = 8 more than its limit of 1000.
+owned_problem slow_dual() { return owned_problem::random(3000, 30, {1, -1}, 7, 0.8, 1); }
+
+struct dual_run {
+	model_ptr m;
+	std::string text;
+};
+
+dual_run train_dual(const problem &prob, const parameter &param, int nr_thread)
+{
+	const print_capture capture;
+	model_ptr m(nr_thread == 0 ? train_seeded(&prob, &param, 1)
+	                           : train_parallel(&prob, &param, 1, nr_thread));
+	return {std::move(m), print_capture::text()};
+}
+
+bool warned(const dual_run &run) { return run.text.find("WARNING") != std::string::npos; }
+
+// Where the serial engine meets the tolerance, the parallel engine meets it
+// too, and where the serial engine runs into its limit, the parallel
+// engine's Newton steps on the primal still meet it: without the limit's
+// warning, within 1e-6 of the primal's optimum (the trust-region method to
+// 1e-10).
+TEST(ParallelEngine, L2LossDualFinishedByThePrimalReachesTheOptimum)
+{
+	const owned_problem p = slow_dual();
+	for (const double C : {2.0, 8.0}) {
+		SCOPED_TRACE("C = " + std::to_string(C));
+		const parameter param = make_param(L2R_L2LOSS_SVC_DUAL, C, 1e-4);
+		const dual_run serial = train_dual(p.prob, param, 0);
+		const dual_run parallel = train_dual(p.prob, param, 3);
+		const parameter tight = make_param(L2R_L2LOSS_SVC, C, 1e-10);
+		const dual_run optimum = train_dual(p.prob, tight, 0);
+		EXPECT_EQ(warned(serial), C == 8.0) << serial.text;
+		EXPECT_FALSE(warned(parallel)) << parallel.text;
+		const double f = model_objective(L2R_L2LOSS_SVC, p.prob, C, *optimum.m);
+		EXPECT_NEAR(model_objective(L2R_L2LOSS_SVC, p.prob, C, *parallel.m), f, 1e-6 * f);
+		if (!warned(serial))
+			EXPECT_NEAR(model_objective(L2R_L2LOSS_SVC, p.prob, C, *serial.m), f, 1e-6 * f);
+	}
+}
+
+// At C = 8 the parallel engine's passes alone would run into the limit as
+// the serial engine's do, so the weights come from the primal's Newton
+// steps, in training and in every fold.
+TEST(ParallelEngine, L2LossDualFinishedByThePrimalHasTheSameBitsForEveryThreadCount)
+{
+	const owned_problem p = slow_dual();
+	const parameter param = make_param(L2R_L2LOSS_SVC_DUAL, 8, 0.001);
+	ASSERT_TRUE(warned(train_dual(p.prob, param, 0)));
+	ASSERT_FALSE(warned(train_dual(p.prob, param, 1)));
+	expect_the_same_for_every_thread_count(p.prob, {L2R_L2LOSS_SVC_DUAL}, param.eps, param.C);
 }
 
 // The diagonal that a split objective offers is that of its Hessian at the

@@ -7,14 +7,20 @@
 // point, from which the stopping rule (an absolute violation) keeps its
 // meaning.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
 #include "solvers/coordinate_descent.h"
+#include "solvers/l2loss_dual_finish.h"
 #include "solvers/solvers.h"
 #include "solvers/sparse_row.h"
 
 namespace {
+
+// The coordinate passes the parallel engine makes on the L2 loss before
+// it turns to the primal.
+const int primal_after = 50;
 
 class dual_svc {
 public:
@@ -30,6 +36,18 @@ public:
 	verdict judge(double violation, int pass);
 	void restart();
 	void report(int passes) const;
+	bool converged() const { return converged_; }
+	// For the L2 loss: the duals and w of the primal's optimum, found by
+	// the trust-region method on task's pool (see l2loss_dual_finish).
+	void primal_finish(task_context &task, std::atomic<long> *passes)
+	{
+		const double cost[3] = {0.5 / diag_[0], 0, 0.5 / diag_[2]};
+		double largest = 0;
+		for (int i = 0; i < prob_.l; i++)
+			largest = std::max(largest, QD_[i] - diag_[y_[i] + 1]);
+		const l2loss_dual dual{prob_, y_.data(), cost, largest};
+		converged_ = l2loss_dual_finish(dual, eps_, alpha_.data(), w_, task, passes);
+	}
 
 private:
 	// Whether a_i, at a bound with its gradient G pointing out of the box
@@ -63,6 +81,7 @@ private:
 	// shrinking thresholds from the last.
 	double M_new_ = 0, m_new_ = 0;
 	double M_old_ = INFINITY, m_old_ = -INFINITY;
+	bool converged_ = false;
 };
 
 dual_svc::dual_svc(const problem &prob, double *w, double eps, double cost_pos, double cost_neg,
@@ -123,8 +142,10 @@ double dual_svc::run_pass()
 
 verdict dual_svc::judge(double violation, int)
 {
-	if (violation <= eps_)
+	if (violation <= eps_) {
+		converged_ = active_.full();
 		return converged_or_restart(active_);
+	}
 	M_old_ = M_new_ > 0 ? M_new_ : INFINITY;
 	m_old_ = m_new_ < 0 ? m_new_ : -INFINITY;
 	return verdict::go_on;
@@ -155,6 +176,26 @@ void dual_svc::report(int passes) const
 	task_.out.printf("nSV = %d\n", nSV);
 }
 
+// The parallel engine's run of the L2 loss: coordinate passes while they
+// are quick to converge, as most problems are within a few dozen, then
+// the primal's Newton steps on the pool, which do not slow down as the
+// passes do on an ill-conditioned dual.  Should rounding leave the duals
+// short of the rule, the passes go on to the limit.  Returns the passes
+// made, the primal's evaluations and products among them.
+int passes_then_primal(dual_svc &solver, task_context &task)
+{
+	int done = run_passes(solver, primal_after, task.out, task.stop);
+	if (solver.converged())
+		return done;
+	std::atomic<long> evaluations{0};
+	solver.primal_finish(task, &evaluations);
+	done = (int)std::min<long>(max_passes, done + evaluations);
+	if (solver.converged() || done == max_passes)
+		return done;
+	solver.restart();
+	return done + run_passes(solver, max_passes - done, task.out, task.stop);
+}
+
 } // namespace
 
 void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_pos,
@@ -164,7 +205,9 @@ void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_
 	dual_svc solver(*prob, w, eps, cost_pos, cost_neg, solver_type, task);
 	if (start.alpha)
 		solver.start_from(start.alpha, start.shrink_from_start);
-	const int passes = run_passes(solver, max_passes, task.out, task.stop);
+	const int passes = task.pool && solver_type == L2R_L2LOSS_SVC_DUAL
+	                           ? passes_then_primal(solver, task)
+	                           : run_passes(solver, max_passes, task.out, task.stop);
 	solver.report(passes);
 	add_passes(start, passes);
 	if (start.alpha_end)

@@ -30,6 +30,10 @@ public:
 	virtual ~function(void) {}
 };
 
+// A rule that also ends a run of the optimizer where it holds, at a point
+// w and the objective's gradient g there.
+using end_rule = std::function<bool(const double *w, const double *g)>;
+
 // The value of an objective and the norm of its gradient at one point.
 struct objective_values {
 	double f;

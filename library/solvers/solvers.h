@@ -41,6 +41,9 @@ struct solver_start {
 	// rest at their bounds; the stopping rule is still met on every
 	// variable, since only a pass over all of them ends the run.
 	bool shrink_from_start = false;
+	// A rule of the caller's that also ends the trust-region method's run
+	// (null: its own rule alone).
+	const end_rule *also = nullptr;
 };
 
 // Adds a solver's passes to start.passes, if it counts them.

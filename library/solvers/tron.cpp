@@ -188,9 +188,15 @@ bool finite(const objective_values &p) { return std::isfinite(p.f) && std::isfin
 } // namespace
 
 TRON::TRON(function *objective, double eps, int max_iter, report &out, stop_flag *stop,
-           thread_pool *pool)
-	: eps_(eps), max_iter_(max_iter), objective_(objective), out_(out), stop_(stop), pool_(pool)
+           thread_pool *pool, const end_rule *also)
+	: eps_(eps), max_iter_(max_iter), objective_(objective), out_(out), stop_(stop), pool_(pool),
+	  also_(also)
 {}
+
+bool TRON::done(const double *w, const double *g, double gnorm, double gnorm0) const
+{
+	return converged(gnorm, eps_, gnorm0) || (also_ && (*also_)(w, g));
+}
 
 TRON::point TRON::evaluate(const double *w, double *g)
 {
@@ -233,7 +239,7 @@ void TRON::tron(double *w, const double *w0, const point *origin, point *origin_
 	if (origin_end)
 		*origin_end = at_zero;
 	const double gnorm0 = at_zero.gnorm;
-	if (!started || converged(first.gnorm, eps_, gnorm0))
+	if (!started || done(w, g.data(), first.gnorm, gnorm0))
 		return;
 	double f = first.f;
 	double gnorm = first.gnorm;
@@ -268,7 +274,7 @@ void TRON::tron(double *w, const double *w0, const point *origin, point *origin_
 			std::copy(w_new.begin(), w_new.end(), w);
 			objective_->grad(w, g.data());
 			gnorm = dense_norm(n, g.data());
-			if (converged(gnorm, eps_, gnorm0))
+			if (done(w, g.data(), gnorm, gnorm0))
 				break;
 			iter++;
 			f = fnew;
@@ -434,7 +440,7 @@ void solve_l2r_primal(function &objective, double eps, int max_iter, task_contex
                       const solver_start &start)
 {
 	counted_function counted(objective);
-	TRON optimizer(&counted, eps, max_iter, task.out, task.stop, task.pool);
+	TRON optimizer(&counted, eps, max_iter, task.out, task.stop, task.pool, start.also);
 	optimizer.tron(w, start.w, start.origin, start.origin_end);
 	add_passes(start, counted.passes());
 }

@@ -18,8 +18,10 @@ public:
 	// Reports its progress to out; polls stop, when not null, at every
 	// iteration and every CG step.  The preconditioned CG shares the passes
 	// over its vectors out on pool, when not null, with the same sums.
+	// also, when not null, ends the run at the start or an accepted step
+	// where it holds.
 	TRON(function *objective, double eps, int max_iter, report &out, stop_flag *stop = nullptr,
-	     thread_pool *pool = nullptr);
+	     thread_pool *pool = nullptr, const end_rule *also = nullptr);
 
 	// Overwrites w (n doubles) with the last accepted iterate, starting
 	// from w0 (null: from w = 0).  The run stops once |g(w)| <= eps |g(0)|:
@@ -53,6 +55,8 @@ private:
 	// preconditioned when the objective offers its Hessian's diagonal; r
 	// receives the residual -g - H s.
 	cg_result trcg(double delta, const double *g, double *s, double *r);
+	// Whether the run ends at w, with g the gradient there and |g| gnorm.
+	bool done(const double *w, const double *g, double gnorm, double gnorm0) const;
 	// The same with the preconditioner mixed from diag.
 	cg_result preconditioned_cg(double delta, const double *g, const double *diag, double *s,
 	                            double *r);
@@ -63,6 +67,7 @@ private:
 	report &out_;
 	stop_flag *stop_;
 	thread_pool *pool_;
+	const end_rule *also_;
 };
 
 #endif

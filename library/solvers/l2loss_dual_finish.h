@@ -1,0 +1,42 @@
+// The parallel engine's way on for the L2-loss dual SVC once its
+// coordinate passes have been slow to converge.  A coordinate step changes
+// one dual after another, each from the w its predecessor left, so the
+// passes run on one thread, and on an ill-conditioned dual they need
+// hundreds of them.  The dual's optimum is that of the L2-loss primal,
+//   f(w) = 0.5 |w|^2 + sum_i C_i max(0, 1 - y_i w.x_i)^2,
+// which the trust-region method minimizes in a few Newton steps whose sums
+// spread over the pool.
+//
+// At any w, the duals a_i(w) = 2 C_i max(0, 1 - y_i w.x_i) give
+// w(a) = sum_i a_i y_i x_i = w - grad f(w), and then every projected
+// gradient of the dual, g_i = y_i w(a).x_i - 1 + a_i / (2 C_i), lies
+// within |grad f(w) . x_i| of 0 (it is -y_i grad f(w) . x_i where
+// a_i > 0, and between that and 0 where a_i = 0).  So once
+// |grad f(w)| <= eps / (2 max_i |x_i|), the duals a(w) meet the coordinate
+// descent's rule, that the projected gradient's largest value less its
+// smallest is at most eps; it is then checked on every dual, at w(a).
+#ifndef L2LOSS_DUAL_FINISH_H
+#define L2LOSS_DUAL_FINISH_H
+
+#include <atomic>
+
+#include "engine/task.h"
+#include "linear.h"
+
+// The dual of one two-class problem, its tables indexed by y_i + 1 (entry
+// 0 for label -1, entry 2 for +1) as the coordinate descent keeps them.
+struct l2loss_dual {
+	const problem &prob;
+	const signed char *y;  // the labels, +1 or -1, by instance
+	const double *cost;    // C_i
+	double largest_sq_norm; // max_i |x_i|^2
+};
+
+// Minimizes the primal from w (prob.n weights, the passes' sum of
+// a_i y_i x_i), then sets alpha (prob.l duals) to a(w) and w to w(a).
+// Returns whether the duals meet the rule; the primal's function
+// evaluations, gradients and products are added to passes when not null.
+bool l2loss_dual_finish(const l2loss_dual &dual, double eps, double *alpha, double *w,
+                        task_context &task, std::atomic<long> *passes);
+
+#endif
