@@ -42,10 +42,7 @@ public:
 	void primal_finish(task_context &task, std::atomic<long> *passes)
 	{
 		const double cost[3] = {0.5 / diag_[0], 0, 0.5 / diag_[2]};
-		double largest = 0;
-		for (int i = 0; i < prob_.l; i++)
-			largest = std::max(largest, QD_[i] - diag_[y_[i] + 1]);
-		const l2loss_dual dual{prob_, y_.data(), cost, largest};
+		const l2loss_dual dual{prob_, y_.data(), cost};
 		converged_ = l2loss_dual_finish(dual, eps_, alpha_.data(), w_, task, passes);
 	}
 
@@ -55,16 +52,6 @@ private:
 	bool rests(double a, double U, double G) const
 	{
 		return a == 0 ? G > M_old_ : a == U && G < m_old_;
-	}
-
-	// The gradient projected onto the box [0, U].
-	static double projected(double a, double U, double G)
-	{
-		if (a == 0)
-			return G < 0 ? G : 0;
-		if (a == U)
-			return G > 0 ? G : 0;
-		return G;
 	}
 
 	const problem &prob_;
@@ -128,7 +115,7 @@ double dual_svc::run_pass()
 			s--;
 			continue;
 		}
-		const double PG = projected(alpha_[i], U, G);
+		const double PG = projected_gradient(alpha_[i], U, G);
 		M_new_ = std::max(M_new_, PG);
 		m_new_ = std::min(m_new_, PG);
 		if (fabs(PG) > rounding_noise) {

@@ -14,21 +14,6 @@ namespace {
 
 double cost(const l2loss_dual &dual, int i) { return dual.cost[dual.y[i] + 1]; }
 
-// v <- the sum over the instances of c(i) y_i x_i, over the blocks in
-// block order.
-template <class Coefficient>
-void combine(instance_blocks &blocks, const l2loss_dual &dual, double *v, Coefficient c)
-{
-	blocks.sum_vectors(v, [&](int b, double *part) {
-		std::fill(part, part + dual.prob.n, 0.0);
-		for (int i = blocks.begin(b); i < blocks.end(b); i++) {
-			const double a = c(i);
-			if (a != 0)
-				sparse_axpy(a * dual.y[i], dual.prob.x[i], part);
-		}
-	});
-}
-
 // The largest of value(i) over the instances less the smallest; the
 // extremes do not depend on the order.
 template <class Value> double spread(const instance_blocks &blocks, Value value)
@@ -51,9 +36,6 @@ template <class Value> double spread(const instance_blocks &blocks, Value value)
 	return all[0] - all[1];
 }
 
-// The dual's projected gradient at a in [0, inf) for the gradient G.
-double projected(double a, double G) { return a == 0 ? std::min(G, 0.0) : G; }
-
 } // namespace
 
 bool l2loss_dual_finish(const l2loss_dual &dual, double eps, double *alpha, double *w,
@@ -62,20 +44,6 @@ bool l2loss_dual_finish(const l2loss_dual &dual, double eps, double *alpha, doub
 	const problem &prob = dual.prob;
 	const std::vector<int> starts = block_starts(prob, true);
 	instance_blocks blocks(starts, prob.n, task.pool, nullptr, task.stop);
-	// The primal's rule is relative to |grad f(0)|, grad f(0) =
-	// -2 sum_i C_i y_i x_i, with f(0) = sum_i C_i.
-	std::vector<double> g0(prob.n);
-	combine(blocks, dual, g0.data(), [&](int i) { return -2 * cost(dual, i); });
-	objective_values origin{0, 0};
-	for (int i = 0; i < prob.l; i++)
-		origin.f += cost(dual, i);
-	for (const double g : g0)
-		origin.gnorm += g * g;
-	origin.gnorm = std::sqrt(origin.gnorm);
-	if (!(origin.gnorm > 0 && dual.largest_sq_norm > 0))
-		return false;
-	const double tol = eps / (2 * std::sqrt(dual.largest_sq_norm) * origin.gnorm);
-
 	// The spread of the duals a(w) at w(a) = w - g, from the margins y_i w.x_i
 	// and the products y_i g.x_i: where the margin is below 1, a_i > 0 and
 	// the projected gradient is -y_i g.x_i.  Half the tolerance, so that
@@ -84,21 +52,22 @@ bool l2loss_dual_finish(const l2loss_dual &dual, double eps, double *alpha, doub
 		return spread(blocks, [&](int i) {
 			       const double margin = dual.y[i] * sparse_dot(at, prob.x[i]);
 			       const double product = dual.y[i] * sparse_dot(g, prob.x[i]);
-			       return margin < 1 ? -product : projected(0, margin - 1 - product);
+			       return margin < 1 ? -product : projected_gradient(0, INFINITY, margin - 1 - product);
 		       }) <= eps / 2;
 	};
 	l2r_l2_svc_fun objective(&prob, dual.cost[2], dual.cost[0], starts, task.pool, nullptr,
 	                         task.stop);
-	// The Newton steps' lines are not the dual's text.
+	// The trust-region method's own rule, relative to |grad f(0)|, is off
+	// (tolerance 0): the spread ends the run.  Its lines are not the
+	// dual's text.
 	report quiet;
 	task_context primal{task.random, quiet, task.pool, task.stop};
 	const std::vector<double> from(w, w + prob.n);
 	solver_start start;
 	start.w = from.data();
-	start.origin = &origin;
 	start.passes = passes;
 	start.also = &met;
-	solve_l2r_primal(objective, tol, primal_max_iter, primal, w, start);
+	solve_l2r_primal(objective, 0, primal_max_iter, primal, w, start);
 
 	blocks.for_each([&](int b) {
 		for (int i = blocks.begin(b); i < blocks.end(b); i++) {
@@ -106,10 +75,15 @@ bool l2loss_dual_finish(const l2loss_dual &dual, double eps, double *alpha, doub
 			alpha[i] = 2 * cost(dual, i) * std::max(0.0, 1 - margin);
 		}
 	});
-	combine(blocks, dual, w, [&](int i) { return alpha[i]; });
+	blocks.sum_vectors(w, [&](int b, double *part) {
+		std::fill(part, part + prob.n, 0.0);
+		for (int i = blocks.begin(b); i < blocks.end(b); i++)
+			if (alpha[i] != 0)
+				sparse_axpy(alpha[i] * dual.y[i], prob.x[i], part);
+	});
 	return spread(blocks, [&](int i) {
 		       const double G = dual.y[i] * sparse_dot(w, prob.x[i]) - 1 +
 		                        0.5 * alpha[i] / cost(dual, i);
-		       return projected(alpha[i], G);
+		       return projected_gradient(alpha[i], INFINITY, G);
 	       }) <= eps;
 }

@@ -10,11 +10,12 @@
 // At any w, the duals a_i(w) = 2 C_i max(0, 1 - y_i w.x_i) give
 // w(a) = sum_i a_i y_i x_i = w - grad f(w), and then every projected
 // gradient of the dual, g_i = y_i w(a).x_i - 1 + a_i / (2 C_i), lies
-// within |grad f(w) . x_i| of 0 (it is -y_i grad f(w) . x_i where
-// a_i > 0, and between that and 0 where a_i = 0).  So once
-// |grad f(w)| <= eps / (2 max_i |x_i|), the duals a(w) meet the coordinate
-// descent's rule, that the projected gradient's largest value less its
-// smallest is at most eps; it is then checked on every dual, at w(a).
+// within |grad f(w) . x_i| of 0: it is -y_i grad f(w) . x_i where
+// a_i > 0, and between that and 0 where a_i = 0.  So the spread that the
+// coordinate descent's rule bounds by eps, the projected gradient's
+// largest value less its smallest, is known at every w from one pass over
+// the data; the trust-region run ends once it is at most eps / 2, and the
+// duals a(w) and w(a) are then checked against eps on every dual.
 #ifndef L2LOSS_DUAL_FINISH_H
 #define L2LOSS_DUAL_FINISH_H
 
@@ -28,9 +29,18 @@
 struct l2loss_dual {
 	const problem &prob;
 	const signed char *y;  // the labels, +1 or -1, by instance
-	const double *cost;    // C_i
-	double largest_sq_norm; // max_i |x_i|^2
+	const double *cost;   // C_i
 };
+
+// The gradient G of a dual at a in [0, U], projected onto the box.
+inline double projected_gradient(double a, double U, double G)
+{
+	if (a == 0)
+		return G < 0 ? G : 0;
+	if (a == U)
+		return G > 0 ? G : 0;
+	return G;
+}
 
 // Minimizes the primal from w (prob.n weights, the passes' sum of
 // a_i y_i x_i), then sets alpha (prob.l duals) to a(w) and w to w(a).
