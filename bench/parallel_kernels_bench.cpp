@@ -441,6 +441,7 @@ BENCHMARK(BM_floor_synthetic)->Apply(threads);
 BENCHMARK(BM_train_synthetic)->Apply(train_cases);
 BENCHMARK(BM_hv_text)->Apply(hv_text_cases);
 BENCHMARK(BM_train_text)->Apply(text_cases);
+BENCHMARK(BM_train_text)->Apply(dual_cases);
 BENCHMARK(BM_train_fashion06)->Apply(text_cases);
 BENCHMARK(BM_train_fashion06)->Apply(dual_cases);
 BENCHMARK(BM_train_synthetic_dual)->Apply(dual_cases);

@@ -19,8 +19,10 @@
 namespace {
 
 // The coordinate passes the parallel engine makes on the L2 loss before
-// it turns to the primal.
+// it turns to the primal: at most primal_after, and only stall_check
+// where their violations have not fallen to a quarter over them.
 const int primal_after = 50;
+const int stall_check = 10;
 
 class dual_svc {
 public:
@@ -37,6 +39,15 @@ public:
 	void restart();
 	void report(int passes) const;
 	bool converged() const { return converged_; }
+	// Whether the largest violation of the second half of the passes so
+	// far is above a quarter of the first half's: a dual the passes are
+	// slow to solve.
+	bool stalling() const
+	{
+		const auto half = violations_.begin() + (ptrdiff_t)(violations_.size() / 2);
+		const double first = *std::max_element(violations_.begin(), half);
+		return *std::max_element(half, violations_.end()) > first / 4;
+	}
 	// For the L2 loss: the duals and w of the primal's optimum, found by
 	// the trust-region method on task's pool (see l2loss_dual_finish).
 	void primal_finish(task_context &task, std::atomic<long> *passes)
@@ -69,6 +80,7 @@ private:
 	double M_new_ = 0, m_new_ = 0;
 	double M_old_ = INFINITY, m_old_ = -INFINITY;
 	bool converged_ = false;
+	std::vector<double> violations_; // of every pass
 };
 
 dual_svc::dual_svc(const problem &prob, double *w, double eps, double cost_pos, double cost_neg,
@@ -129,6 +141,7 @@ double dual_svc::run_pass()
 
 verdict dual_svc::judge(double violation, int)
 {
+	violations_.push_back(violation);
 	if (violation <= eps_) {
 		converged_ = active_.full();
 		return converged_or_restart(active_);
@@ -164,16 +177,22 @@ void dual_svc::report(int passes) const
 }
 
 // The parallel engine's run of the L2 loss: coordinate passes while they
-// are quick to converge, as most problems are within a few dozen, then
-// the primal's Newton steps on the pool, which do not slow down as the
-// passes do on an ill-conditioned dual.  Should rounding leave the duals
-// short of the rule, the passes go on to the limit.  Returns the passes
-// made, the primal's evaluations and products among them.
+// are quick to converge, as most problems are within a few dozen (their
+// violations falling by half a pass), then the primal's Newton steps on
+// the pool, which do not slow down as the passes do on an ill-conditioned
+// dual.  Should rounding leave the duals short of the rule, the passes go
+// on to the limit.  Returns the passes made, the primal's evaluations and
+// products among them.
 int passes_then_primal(dual_svc &solver, task_context &task)
 {
-	int done = run_passes(solver, primal_after, task.out, task.stop);
+	int done = run_passes(solver, stall_check, task.out, task.stop);
 	if (solver.converged())
 		return done;
+	if (!solver.stalling()) {
+		done += run_passes(solver, primal_after - done, task.out, task.stop);
+		if (solver.converged())
+			return done;
+	}
 	std::atomic<long> evaluations{0};
 	solver.primal_finish(task, &evaluations);
 	done = (int)std::min<long>(max_passes, done + evaluations);
