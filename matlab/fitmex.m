@@ -53,10 +53,10 @@
 %   visiting orders of types 1, 3, 4, 5 and 6 (and for 5 and 6 the order
 %   of a long column's sums), and for types 0 and 2 the order of the sums
 %   and, on data of more than one block, conjugate-gradient steps
-%   preconditioned by the Hessian's diagonal; type 1, after 50 passes
-%   that have not met -e, minimizes its primal (type 2's objective) by
-%   trust-region steps, until the duals of that point meet the dual's own
-%   rule.  Both engines reach the same
+%   preconditioned by the Hessian's diagonal; type 1, where its passes
+%   are slow to converge (10 whose violations did not fall to a quarter,
+%   or 50), minimizes its primal (type 2's objective) by trust-region
+%   steps, until the duals of that point meet the dual's own rule.  Both engines reach the same
 %   optimum within the tolerance -e, by the same stopping rule.  Memory:
 %   beside the data, the parallel engine holds at most one working set per
 %   thread, and for types 0 and 2 on data of few blocks a copy of the data

@@ -175,7 +175,8 @@ TEST(ParallelEngine, L1TypesOnLongColumnsReachTheSerialOptimum)
 // Two overlapping classes, on which the L2-loss dual's passes converge
 // slowly, the more so the larger C: at C = 2 the serial engine needs more
 // than the parallel engine's first 50 passes at a tight tolerance, at
-// C = 8 more than its limit of 1000.
+// C = 8 more than its limit of 1000; either way the parallel engine turns
+// to the primal.
 owned_problem slow_dual() { return owned_problem::random(3000, 30, {1, -1}, 7, 0.8, 1); }
 
 struct dual_run {
