@@ -214,7 +214,8 @@ TEST(ParallelEngine, L2LossDualFinishedByThePrimalReachesTheOptimum)
 		const double f = model_objective(L2R_L2LOSS_SVC, p.prob, C, *optimum.m);
 		EXPECT_NEAR(model_objective(L2R_L2LOSS_SVC, p.prob, C, *parallel.m), f, 1e-6 * f);
 		if (!warned(serial)) {
-			EXPECT_NEAR(model_objective(L2R_L2LOSS_SVC, p.prob, C, *serial.m), f, 1e-6 * f);
+			EXPECT_NEAR(model_objective(L2R_L2LOSS_SVC, p.prob, C, *serial.m), f,
+			            1e-6 * f);
 		}
 	}
 }

@@ -37,7 +37,7 @@ stop_flag::host_poll stop_at_question(int n)
 
 // Four classes, hard to separate with a tight tolerance, so that every
 // solver makes many passes or iterations.
-owned_problem hard_problem() { return owned_problem::random(300, 20, {1, 2, 3, 4}, 7, 0.5); }
+owned_problem hard_problem() { return owned_problem::random(3000, 20, {1, 2, 3, 4}, 7, 0.5); }
 
 // A whole call of each kind, on the engine of nr_thread, polling stop.
 using stoppable_call = void (*)(const problem &, const parameter &, int nr_thread, stop_flag &stop);

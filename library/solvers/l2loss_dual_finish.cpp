@@ -52,7 +52,9 @@ bool l2loss_dual_finish(const l2loss_dual &dual, double eps, double *alpha, doub
 		return spread(blocks, [&](int i) {
 			       const double margin = dual.y[i] * sparse_dot(at, prob.x[i]);
 			       const double product = dual.y[i] * sparse_dot(g, prob.x[i]);
-			       return margin < 1 ? -product : projected_gradient(0, INFINITY, margin - 1 - product);
+			       return margin < 1 ? -product
+			                         : projected_gradient(0, INFINITY,
+			                                              margin - 1 - product);
 		       }) <= eps / 2;
 	};
 	l2r_l2_svc_fun objective(&prob, dual.cost[2], dual.cost[0], starts, task.pool, nullptr,

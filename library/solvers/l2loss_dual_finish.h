@@ -28,7 +28,7 @@
 // 0 for label -1, entry 2 for +1) as the coordinate descent keeps them.
 struct l2loss_dual {
 	const problem &prob;
-	const signed char *y;  // the labels, +1 or -1, by instance
+	const signed char *y; // the labels, +1 or -1, by instance
 	const double *cost;   // C_i
 };
 

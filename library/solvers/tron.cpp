@@ -189,8 +189,8 @@ bool finite(const objective_values &p) { return std::isfinite(p.f) && std::isfin
 
 TRON::TRON(function *objective, double eps, int max_iter, report &out, stop_flag *stop,
            thread_pool *pool, const end_rule *also)
-	: eps_(eps), max_iter_(max_iter), objective_(objective), out_(out), stop_(stop), pool_(pool),
-	  also_(also)
+	: eps_(eps), max_iter_(max_iter), objective_(objective), out_(out), stop_(stop),
+	  pool_(pool), also_(also)
 {}
 
 bool TRON::done(const double *w, const double *g, double gnorm, double gnorm0) const

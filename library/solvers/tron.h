@@ -39,6 +39,9 @@ private:
 
 	// f and g at w, and |g|.
 	point evaluate(const double *w, double *g);
+	// Whether the run ends at w, with g the gradient there, |g| gnorm and
+	// |g(0)| gnorm0.
+	bool done(const double *w, const double *g, double gnorm, double gnorm0) const;
 	// Sets w to the start, w0 or 0, and g to the gradient there, with f
 	// and |g| there in first and f(0) and |g(0)|, whose norm is the scale
 	// of the stopping rule, in at_zero (from origin, when not null, for a
@@ -55,8 +58,6 @@ private:
 	// preconditioned when the objective offers its Hessian's diagonal; r
 	// receives the residual -g - H s.
 	cg_result trcg(double delta, const double *g, double *s, double *r);
-	// Whether the run ends at w, with g the gradient there and |g| gnorm.
-	bool done(const double *w, const double *g, double gnorm, double gnorm0) const;
 	// The same with the preconditioner mixed from diag.
 	cg_result preconditioned_cg(double delta, const double *g, const double *diag, double *s,
 	                            double *r);
