@@ -194,42 +194,72 @@ dual_run train_dual(const problem &prob, const parameter &param, int nr_thread)
 
 bool warned(const dual_run &run) { return run.text.find("WARNING") != std::string::npos; }
 
+// The passes a run's text reports, "#iter = N".
+int reported_passes(const std::string &text)
+{
+	const size_t at = text.find("#iter = ");
+	return at == std::string::npos ? -1 : std::stoi(text.substr(at + 8));
+}
+
+// Many features and few non-zeros, as in text: the passes' violations
+// fall fast, and at 1e-8 the serial engine needs 57 of them, so the
+// parallel engine turns to the primal after its first 50.
+owned_problem steady_dual() { return owned_problem::sparse_random(4000, 9000, 40, 11); }
+
 // Where the serial engine meets the tolerance, the parallel engine meets it
 // too, and where the serial engine runs into its limit, the parallel
 // engine's Newton steps on the primal still meet it: without the limit's
 // warning, within 1e-6 of the primal's optimum (the trust-region method to
-// 1e-10).
+// 1e-10).  On every case the parallel engine has turned to the primal:
+// more than 50 passes, its evaluations and products among them.
 TEST(ParallelEngine, L2LossDualFinishedByThePrimalReachesTheOptimum)
 {
-	const owned_problem p = slow_dual();
-	for (const double C : {2.0, 8.0}) {
-		SCOPED_TRACE("C = " + std::to_string(C));
-		const parameter param = make_param(L2R_L2LOSS_SVC_DUAL, C, 1e-4);
-		const dual_run serial = train_dual(p.prob, param, 0);
-		const dual_run parallel = train_dual(p.prob, param, 3);
-		const parameter tight = make_param(L2R_L2LOSS_SVC, C, 1e-10);
-		const dual_run optimum = train_dual(p.prob, tight, 0);
-		EXPECT_EQ(warned(serial), C == 8.0) << serial.text;
+	struct dual_case {
+		owned_problem data;
+		double C, eps;
+		bool serial_limit;
+	};
+	const dual_case cases[] = {{slow_dual(), 2, 1e-4, false},
+	                           {slow_dual(), 8, 1e-4, true},
+	                           {steady_dual(), 1, 1e-8, false}};
+	for (const dual_case &c : cases) {
+		SCOPED_TRACE("C = " + std::to_string(c.C) + ", eps " + std::to_string(c.eps));
+		const problem &prob = c.data.prob;
+		const parameter param = make_param(L2R_L2LOSS_SVC_DUAL, c.C, c.eps);
+		const dual_run serial = train_dual(prob, param, 0);
+		const dual_run parallel = train_dual(prob, param, 3);
+		const dual_run optimum =
+			train_dual(prob, make_param(L2R_L2LOSS_SVC, c.C, 1e-10), 0);
+		EXPECT_EQ(warned(serial), c.serial_limit) << serial.text;
 		EXPECT_FALSE(warned(parallel)) << parallel.text;
-		const double f = model_objective(L2R_L2LOSS_SVC, p.prob, C, *optimum.m);
-		EXPECT_NEAR(model_objective(L2R_L2LOSS_SVC, p.prob, C, *parallel.m), f, 1e-6 * f);
-		if (!warned(serial)) {
-			EXPECT_NEAR(model_objective(L2R_L2LOSS_SVC, p.prob, C, *serial.m), f,
+		EXPECT_GT(reported_passes(parallel.text), 50);
+		const double f = model_objective(L2R_L2LOSS_SVC, prob, c.C, *optimum.m);
+		EXPECT_NEAR(model_objective(L2R_L2LOSS_SVC, prob, c.C, *parallel.m), f, 1e-6 * f);
+		if (!c.serial_limit) {
+			EXPECT_NEAR(model_objective(L2R_L2LOSS_SVC, prob, c.C, *serial.m), f,
 			            1e-6 * f);
 		}
 	}
 }
 
-// At C = 8 the parallel engine's passes alone would run into the limit as
-// the serial engine's do, so the weights come from the primal's Newton
-// steps, in training and in every fold.
+// Turned to the primal after 10 stalling passes (C = 8, where the passes
+// alone would run into the limit as the serial engine's do) and after 50
+// steady ones, the weights are the same for every thread count, in
+// training and in every fold.
 TEST(ParallelEngine, L2LossDualFinishedByThePrimalHasTheSameBitsForEveryThreadCount)
 {
-	const owned_problem p = slow_dual();
+	const owned_problem slow = slow_dual();
 	const parameter param = make_param(L2R_L2LOSS_SVC_DUAL, 8, 0.001);
-	ASSERT_TRUE(warned(train_dual(p.prob, param, 0)));
-	ASSERT_FALSE(warned(train_dual(p.prob, param, 1)));
-	expect_the_same_for_every_thread_count(p.prob, {L2R_L2LOSS_SVC_DUAL}, param.eps, param.C);
+	ASSERT_TRUE(warned(train_dual(slow.prob, param, 0)));
+	ASSERT_FALSE(warned(train_dual(slow.prob, param, 1)));
+	expect_the_same_for_every_thread_count(slow.prob, {L2R_L2LOSS_SVC_DUAL}, param.eps,
+	                                       param.C);
+	const owned_problem steady = steady_dual();
+	ASSERT_GT(
+		reported_passes(
+			train_dual(steady.prob, make_param(L2R_L2LOSS_SVC_DUAL, 1, 1e-8), 1).text),
+		50);
+	expect_the_same_for_every_thread_count(steady.prob, {L2R_L2LOSS_SVC_DUAL}, 1e-8);
 }
 
 // The diagonal that a split objective offers is that of its Hessian at the
