@@ -36,6 +36,19 @@ public:
 	// partial sums of column j's entries in each block (from zeros); the
 	// deferred step, if any, moves the scores first.  Column j is split.
 	void sum(int j, int width, double *sums, const partial_fn &partial);
+	// sums[0..width) (zeros on entry) <- the partial sums of column j's
+	// entries: block by block as sum forms them where the column is split,
+	// else over the whole column on the calling thread (end null), the
+	// deferred step applied first either way.
+	template <class Partial> void sum_column(int j, int width, double *sums, Partial partial)
+	{
+		if (split(j))
+			sum(j, width, sums, partial);
+		else {
+			settle();
+			partial(cols_.x[j], nullptr, sums);
+		}
+	}
 	// Defers the step d of the split column j into the next batch; the
 	// scores read before then are those without it.
 	void defer(int j, double d);

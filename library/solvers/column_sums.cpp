@@ -17,29 +17,12 @@ const int pieces_per_thread = 4;
 
 int threads_of(const thread_pool *pool) { return pool ? pool->threads() : 1; }
 
-// The first of each piece, then count: count lists, the lists before k
-// holding before[k] entries, cut into pieces of about equal entries, at
-// most wanted and at least one.
-std::vector<int> pieces(const int64_t *before, int count, int64_t wanted)
-{
-	const int64_t total = before[count];
-	wanted = std::clamp<int64_t>(wanted, 1, std::max<int64_t>(total, 1));
-	std::vector<int> firsts{0};
-	for (int64_t p = 1; p < wanted; p++) {
-		const int k = (int)(std::lower_bound(before, before + count, total / wanted * p) -
-		                    before);
-		if (k > firsts.back() && k < count)
-			firsts.push_back(k);
-	}
-	firsts.push_back(count);
-	return firsts;
-}
-
+// The pieces of work of lists whose entries have the prefix sums before.
 std::vector<int> work_pieces(const std::vector<int64_t> &before, const thread_pool *pool)
 {
 	const int64_t wanted = std::min(before.back() / least_piece,
 	                                (int64_t)pieces_per_thread * threads_of(pool));
-	return pieces(before.data(), (int)before.size() - 1, wanted);
+	return equal_shares(before, wanted);
 }
 
 } // namespace
@@ -69,7 +52,7 @@ void feature_columns::fill(const problem &rows, const std::vector<int64_t> &befo
 	size_t parts = std::min((size_t)threads_of(pool), nonzeros / min_block_entries + 1);
 	if (parts * n > nonzeros)
 		parts = 1;
-	const std::vector<int> first = pieces(before.data(), rows.l, (int64_t)parts);
+	const std::vector<int> first = equal_shares(before, (int64_t)parts);
 	parts = first.size() - 1;
 	std::vector<int64_t> next(parts * n, 0); // counts, then the next free entry
 	parallel_for(pool, (int)parts, [&](int p) {

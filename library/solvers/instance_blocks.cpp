@@ -41,21 +41,26 @@ std::vector<int> block_starts(const problem &prob, bool parallel)
 
 std::vector<int> nonzero_blocks(const std::vector<int64_t> &before, int n)
 {
-	const int l = (int)before.size() - 1;
-	const int64_t total = before[l];
 	const int64_t least = std::max((int64_t)min_block_entries, 4 * (int64_t)n);
-	const int64_t blocks = std::clamp<int64_t>(total / least, 1, max_blocks);
-	std::vector<int> starts{0};
-	for (int64_t b = 1; b < blocks; b++) {
-		// The first row that begins at or past the b-th share.
-		const int64_t share = total * b / blocks;
-		const int i = (int)(std::lower_bound(before.begin(), before.end(), share) -
+	return equal_shares(before, std::clamp<int64_t>(before.back() / least, 1, max_blocks));
+}
+
+std::vector<int> equal_shares(const std::vector<int64_t> &before, int64_t shares)
+{
+	const int count = (int)before.size() - 1;
+	const int64_t total = before[count];
+	shares = std::clamp<int64_t>(shares, 1, std::max<int64_t>(total, 1));
+	std::vector<int> firsts{0};
+	for (int64_t b = 1; b < shares; b++) {
+		// The first list that begins at or past the b-th share.
+		const int64_t share = total * b / shares;
+		const int k = (int)(std::lower_bound(before.begin(), before.end(), share) -
 		                    before.begin());
-		if (i > starts.back() && i < l)
-			starts.push_back(i);
+		if (k > firsts.back() && k < count)
+			firsts.push_back(k);
 	}
-	starts.push_back(l);
-	return starts;
+	firsts.push_back(count);
+	return firsts;
 }
 
 instance_blocks::instance_blocks(std::vector<int> starts, int n, thread_pool *pool,

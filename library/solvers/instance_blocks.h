@@ -38,6 +38,12 @@ std::vector<int64_t> nonzeros_before(const problem &prob);
 // there are instances), for n features.
 std::vector<int> nonzero_blocks(const std::vector<int64_t> &before, int n);
 
+// The first of each of at most shares pieces of about equal entries, then
+// the count of lists, for lists whose entries, in order, have the prefix
+// sums before (before[0] = 0); at least one piece, none empty but where
+// there are no entries.
+std::vector<int> equal_shares(const std::vector<int64_t> &before, int64_t shares);
+
 // The sum of one vector per block over the blocks of every process that
 // shares one training run, in block order, with the same bits on every
 // process, so that every process takes the same steps.  This process's

@@ -40,14 +40,9 @@ public:
 	l1r_derivatives derivatives(int j) override
 	{
 		double sums[2] = {0, 0}; // the halves of G and H
-		if (blocks_.split(j))
-			blocks_.sum(j, 2, sums,
-			            [this](const feature_node *begin, const feature_node *end,
-			                   double *s) { derivative_sums(begin, end, s); });
-		else {
-			blocks_.settle();
-			derivative_sums(cols_.x[j], nullptr, sums);
-		}
+		blocks_.sum_column(j, 2, sums,
+		                   [this](const feature_node *begin, const feature_node *end,
+		                          double *s) { derivative_sums(begin, end, s); });
 		G_ = 2 * sums[0];
 		return {G_, std::max(2 * sums[1], rounding_noise)};
 	}

@@ -48,14 +48,9 @@ public:
 	l1r_derivatives derivatives(int j) override
 	{
 		double sums[3] = {0, 0, 0}; // A, B, H
-		if (blocks_.split(j))
-			blocks_.sum(j, 3, sums,
-			            [this](const feature_node *begin, const feature_node *end,
-			                   double *s) { derivative_sums(begin, end, s); });
-		else {
-			blocks_.settle();
-			derivative_sums(cols_.x[j], nullptr, sums);
-		}
+		blocks_.sum_column(j, 3, sums,
+		                   [this](const feature_node *begin, const feature_node *end,
+		                          double *s) { derivative_sums(begin, end, s); });
 		A_ = sums[0];
 		B_ = sums[1];
 		return {col_neg_sum_[j] - B_, sums[2]};
