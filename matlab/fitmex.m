@@ -56,11 +56,13 @@
 %   preconditioned by the Hessian's diagonal; type 1, where its passes
 %   are slow to converge (10 whose violations did not fall to a quarter,
 %   or 50), minimizes its primal (type 2's objective) by trust-region
-%   steps, until the duals of that point meet the dual's own rule.  Both
-%   engines reach the same optimum within the tolerance -e, by the same
-%   stopping rule.  Memory: beside the data, the parallel engine holds at
-%   most one working set per thread, and for types 0 and 2 on data of few
-%   blocks a copy of the data by columns.
+%   steps, and type 3, where its first 4 passes stall (images, not text),
+%   the hinge smoothed over a band of width 0.4 eps below the margin, by
+%   Newton steps, until the duals of that point meet the dual's own
+%   rule.  Both engines reach the same optimum within the tolerance -e, by
+%   the same stopping rule.  Memory: beside the data, the parallel engine
+%   holds at most one working set per thread, and for types 0 and 2 on
+%   data of few blocks a copy of the data by columns.
 %
 %   Output: a structure with the fields
 %     Parameters  the solver type

@@ -9,8 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/random_source.h"
+#include "engine/report.h"
+#include "engine/task.h"
+#include "engine/thread_pool.h"
 #include "fixtures.h"
 #include "primal_objectives.h"
+#include "solvers/dual_finish.h"
 #include "solvers/instance_blocks.h"
 #include "solvers/objective.h"
 
@@ -260,6 +265,90 @@ TEST(ParallelEngine, L2LossDualFinishedByThePrimalHasTheSameBitsForEveryThreadCo
 			train_dual(steady.prob, make_param(L2R_L2LOSS_SVC_DUAL, 1, 1e-8), 1).text),
 		50);
 	expect_the_same_for_every_thread_count(steady.prob, {L2R_L2LOSS_SVC_DUAL}, 1e-8);
+}
+
+// The dual objective a run's text reports, "Objective value = v".
+double reported_objective(const std::string &text)
+{
+	const size_t at = text.find("Objective value = ");
+	return at == std::string::npos ? NAN : std::stod(text.substr(at + 18));
+}
+
+// The hinge's dual on the slowly converging fixture: at C = 0.5 both
+// engines meet 1e-4, at C = 2 only the parallel engine's smoothed primal
+// does, the serial engine's passes running into their limit.  The optimum
+// is a parallel run to 1e-6, certified by its duality gap: its primal
+// objective is within 1e-7 of its dual's (as far as the text's six
+// decimals tell).  Against it, the parallel
+// engine's dual objective is within 1e-6, and its primal one no further
+// than the serial engine's where that one converged, within 1e-5 where it
+// did not (the serial engine's ends 2e-4 away).
+TEST(ParallelEngine, L1LossDualFinishedBySmoothedPrimalReachesTheOptimum)
+{
+	const owned_problem p = slow_dual();
+	for (const double C : {0.5, 2.0}) {
+		SCOPED_TRACE("C = " + std::to_string(C));
+		const auto primal = [&](const dual_run &run) {
+			return model_objective(L2R_L1LOSS_SVC_DUAL, p.prob, C, *run.m);
+		};
+		const dual_run optimum =
+			train_dual(p.prob, make_param(L2R_L1LOSS_SVC_DUAL, C, 1e-6), 3);
+		const double P = primal(optimum), D = -reported_objective(optimum.text);
+		ASSERT_FALSE(warned(optimum)) << optimum.text;
+		ASSERT_NEAR(P, D, 1e-7 * P);
+
+		const parameter param = make_param(L2R_L1LOSS_SVC_DUAL, C, 1e-4);
+		const dual_run serial = train_dual(p.prob, param, 0);
+		const dual_run parallel = train_dual(p.prob, param, 3);
+		EXPECT_EQ(warned(serial), C == 2.0) << serial.text;
+		EXPECT_FALSE(warned(parallel)) << parallel.text;
+		EXPECT_NEAR(-reported_objective(parallel.text), D, 1e-6 * D);
+		if (!warned(serial)) {
+			EXPECT_NEAR(-reported_objective(serial.text), D, 1e-6 * D);
+			EXPECT_LE(primal(parallel) - P, std::max(primal(serial) - P, 1e-6 * P));
+		} else {
+			EXPECT_LT(primal(parallel) - P, 1e-5 * P);
+		}
+	}
+}
+
+// A finish whose passes run out inside its first stage leaves the duals
+// and w it was handed: the duals of a point short of the smoothed
+// minimizer would be worse.  Budgets from the first look at the rule to
+// some Newton steps.
+TEST(DualFinish, CutShortInItsFirstStageLeavesTheDualsItWasGiven)
+{
+	const owned_problem p = slow_dual();
+	const problem &prob = p.prob;
+	std::vector<signed char> y(prob.y, prob.y + prob.l);
+	const double cost[3] = {2, 0, 2};
+	const svc_dual dual{prob, y.data(), cost};
+	thread_pool pool(3);
+	random_source random(1);
+	report out;
+	task_context task{random, out, &pool};
+	for (const int budget : {3, 8, 20}) {
+		SCOPED_TRACE("budget " + std::to_string(budget));
+		std::vector<double> alpha(prob.l, 0.0), w(prob.n, 0.0);
+		EXPECT_FALSE(l1loss_dual_finish(dual, 0.1, budget, alpha.data(), w.data(), task,
+		                                nullptr));
+		EXPECT_EQ(alpha, std::vector<double>(prob.l, 0.0));
+		EXPECT_EQ(w, std::vector<double>(prob.n, 0.0));
+	}
+}
+
+// Where the hinge's dual turns to the smoothed primal, over several
+// instance blocks and a band cut into many pieces, the weights are the same for
+// every thread count, in training and in every fold.
+TEST(ParallelEngine, L1LossDualFinishedBySmoothedPrimalHasTheSameBitsForEveryThreadCount)
+{
+	const owned_problem slow = owned_problem::random(8000, 30, {1, -1}, 7, 0.8, 1);
+	ASSERT_GE(block_starts(slow.prob, true).size(), 3u);
+	const parameter param = make_param(L2R_L1LOSS_SVC_DUAL, 2, 0.01);
+	ASSERT_TRUE(warned(train_dual(slow.prob, param, 0)));
+	ASSERT_FALSE(warned(train_dual(slow.prob, param, 1)));
+	expect_the_same_for_every_thread_count(slow.prob, {L2R_L1LOSS_SVC_DUAL}, param.eps,
+	                                       param.C);
 }
 
 // The diagonal that a split objective offers is that of its Hessian at the

@@ -62,11 +62,14 @@ inline verdict converged_or_restart(const active_set &set)
 // Runs passes until the solver judges one converged or limit passes are
 // done, printing to out a mark every ten passes and at every restart;
 // returns the number of passes.  A pass is the unit of work after which
-// the call may stop (see stop_flag).
-template <class Solver> int run_passes(Solver &solver, int limit, report &out, stop_flag *stop)
+// the call may stop (see stop_flag).  made, the passes of an earlier run
+// of the same solve, counts on from there, so the marks fall where one
+// run would print them.
+template <class Solver>
+int run_passes(Solver &solver, int limit, report &out, stop_flag *stop, int made = 0)
 {
-	int pass = 0;
-	while (pass < limit) {
+	int pass = made;
+	while (pass < made + limit) {
 		poll_stop(stop);
 		const double violation = solver.run_pass();
 		pass++;
@@ -80,7 +83,7 @@ template <class Solver> int run_passes(Solver &solver, int limit, report &out, s
 			solver.restart();
 		}
 	}
-	return pass;
+	return pass - made;
 }
 
 // The summary's first lines: the passes made, the solver's warning when

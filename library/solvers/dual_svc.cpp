@@ -12,17 +12,29 @@
 #include <vector>
 
 #include "solvers/coordinate_descent.h"
-#include "solvers/l2loss_dual_finish.h"
+#include "solvers/dual_finish.h"
 #include "solvers/solvers.h"
 #include "solvers/sparse_row.h"
 
 namespace {
 
-// The coordinate passes the parallel engine makes on the L2 loss before
-// it turns to the primal: at most primal_after, and only stall_check
-// where their violations have not fallen to a quarter over them.
+// When the parallel engine judges whether the passes stall: after
+// passes, where the largest violation of their second half is above share
+// of the first half's.
+struct stall_rule {
+	int passes;
+	double share;
+};
+// The L2 loss judges after 10 passes, and turns to the primal after
+// primal_after passes in any case.  The L1 loss judges sooner, as its
+// first passes are a large part of its time where they stall, and more
+// strictly, as its finish pays only where the passes would take hundreds:
+// the violations of the text set fall to 0.28 of the first two passes'
+// over the next two, Fashion-MNIST's and a synthetic set's stay at 0.96
+// and 0.87.
+const stall_rule l2_stall{10, 0.25};
+const stall_rule l1_stall{4, 0.5};
 const int primal_after = 50;
-const int stall_check = 10;
 
 class dual_svc {
 public:
@@ -40,21 +52,29 @@ public:
 	void report(int passes) const;
 	bool converged() const { return converged_; }
 	// Whether the largest violation of the second half of the passes so
-	// far is above a quarter of the first half's: a dual the passes are
-	// slow to solve.
-	bool stalling() const
+	// far is above share of the first half's: a dual the passes are slow
+	// to solve.
+	bool stalling(double share) const
 	{
 		const auto half = violations_.begin() + (ptrdiff_t)(violations_.size() / 2);
 		const double first = *std::max_element(violations_.begin(), half);
-		return *std::max_element(half, violations_.end()) > first / 4;
+		return *std::max_element(half, violations_.end()) > first * share;
 	}
-	// For the L2 loss: the duals and w of the primal's optimum, found by
-	// the trust-region method on task's pool (see l2loss_dual_finish).
-	void primal_finish(task_context &task, std::atomic<long> *passes)
+	// The duals and w of the primal's optimum, found by Newton steps on
+	// task's pool (see dual_finish), in at most budget passes for the L1
+	// loss.
+	void primal_finish(task_context &task, int budget, std::atomic<long> *passes)
 	{
-		const double cost[3] = {0.5 / diag_[0], 0, 0.5 / diag_[2]};
-		const l2loss_dual dual{prob_, y_.data(), cost};
-		converged_ = l2loss_dual_finish(dual, eps_, alpha_.data(), w_, task, passes);
+		if (std::isinf(upper_[2])) {
+			const double cost[3] = {0.5 / diag_[0], 0, 0.5 / diag_[2]};
+			const svc_dual dual{prob_, y_.data(), cost};
+			converged_ =
+				l2loss_dual_finish(dual, eps_, alpha_.data(), w_, task, passes);
+			return;
+		}
+		const svc_dual dual{prob_, y_.data(), upper_};
+		converged_ =
+			l1loss_dual_finish(dual, eps_, budget, alpha_.data(), w_, task, passes);
 	}
 
 private:
@@ -176,25 +196,33 @@ void dual_svc::report(int passes) const
 	task_.out.printf("nSV = %d\n", nSV);
 }
 
-// The parallel engine's run of the L2 loss: coordinate passes while they
-// are quick to converge, as most problems are within a few dozen (their
-// violations falling by half a pass), then the primal's Newton steps on
-// the pool, which do not slow down as the passes do on an ill-conditioned
-// dual.  Should rounding leave the duals short of the rule, the passes go
-// on to the limit.  Returns the passes made, the primal's evaluations and
-// products among them.
-int passes_then_primal(dual_svc &solver, task_context &task)
+// The parallel engine's run: coordinate passes while they are quick to
+// converge, as most problems are within a few dozen (their violations
+// falling by half a pass), then the primal's Newton steps on the pool,
+// which do not slow down as the passes do on an ill-conditioned dual.  The
+// L2 loss turns to them after its first passes stall, or after
+// primal_after passes.  The L1 loss's smoothed primal is dearer, its
+// curvature 1 / mu growing as eps shrinks; it turns only where the first
+// passes stall, as on image data, and text, whose passes converge if
+// slowly, keeps them.  Should rounding leave the duals short of the rule,
+// the passes go on to the limit.  Returns the passes made, the primal's
+// work among them.
+int passes_then_primal(dual_svc &solver, bool l1_loss, task_context &task)
 {
-	int done = run_passes(solver, stall_check, task.out, task.stop);
+	const stall_rule rule = l1_loss ? l1_stall : l2_stall;
+	int done = run_passes(solver, rule.passes, task.out, task.stop);
 	if (solver.converged())
 		return done;
-	if (!solver.stalling()) {
+	if (!solver.stalling(rule.share)) {
+		if (l1_loss)
+			return done +
+			       run_passes(solver, max_passes - done, task.out, task.stop, done);
 		done += run_passes(solver, primal_after - done, task.out, task.stop);
 		if (solver.converged())
 			return done;
 	}
 	std::atomic<long> evaluations{0};
-	solver.primal_finish(task, &evaluations);
+	solver.primal_finish(task, max_passes - done, &evaluations);
 	done = (int)std::min<long>(max_passes, done + evaluations);
 	if (solver.converged() || done == max_passes)
 		return done;
@@ -211,9 +239,9 @@ void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_
 	dual_svc solver(*prob, w, eps, cost_pos, cost_neg, solver_type, task);
 	if (start.alpha)
 		solver.start_from(start.alpha, start.shrink_from_start);
-	const int passes = task.pool && solver_type == L2R_L2LOSS_SVC_DUAL
-	                           ? passes_then_primal(solver, task)
-	                           : run_passes(solver, max_passes, task.out, task.stop);
+	const int passes =
+		task.pool ? passes_then_primal(solver, solver_type == L2R_L1LOSS_SVC_DUAL, task)
+			  : run_passes(solver, max_passes, task.out, task.stop);
 	solver.report(passes);
 	add_passes(start, passes);
 	if (start.alpha_end)

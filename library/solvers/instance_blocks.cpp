@@ -39,9 +39,9 @@ std::vector<int> block_starts(const problem &prob, bool parallel)
 	return nonzero_blocks(nonzeros_before(prob), prob.n);
 }
 
-std::vector<int> nonzero_blocks(const std::vector<int64_t> &before, int n)
+std::vector<int> nonzero_blocks(const std::vector<int64_t> &before, int n, int64_t least)
 {
-	const int64_t least = std::max((int64_t)min_block_entries, 4 * (int64_t)n);
+	least = std::max(least, 4 * (int64_t)n);
 	return equal_shares(before, std::clamp<int64_t>(before.back() / least, 1, max_blocks));
 }
 

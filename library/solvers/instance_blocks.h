@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/parallel_for.h"
@@ -35,8 +36,11 @@ std::vector<int64_t> nonzeros_before(const problem &prob);
 
 // The parallel engine's blocks of instances whose non-zero counts, in
 // order, have the prefix sums before (before[0] = 0, one entry more than
-// there are instances), for n features.
-std::vector<int> nonzero_blocks(const std::vector<int64_t> &before, int n);
+// there are instances), for n features: at least max(least, 4 n)
+// non-zeros each.  A smaller least than block_starts' suits sums that run
+// many times over the same few rows.
+std::vector<int> nonzero_blocks(const std::vector<int64_t> &before, int n,
+                                int64_t least = min_block_entries);
 
 // The first of each of at most shares pieces of about equal entries, then
 // the count of lists, for lists whose entries, in order, have the prefix
@@ -61,6 +65,9 @@ public:
 	// is polled before every block.
 	instance_blocks(std::vector<int> starts, int n, thread_pool *pool,
 	                const process_sum *across = nullptr, stop_flag *stop = nullptr);
+
+	// Cuts the same instances anew, at starts; the vectors are kept.
+	void recut(std::vector<int> starts) { starts_ = std::move(starts); }
 
 	int count() const { return (int)starts_.size() - 1; }
 	int begin(int b) const { return starts_[b]; }

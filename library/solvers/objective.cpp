@@ -1,11 +1,28 @@
-// The two L2-regularized primal objectives minimized by the trust-region
-// optimizer, and the sparse row products they share.
+// The L2-regularized primal objectives minimized by the Newton methods,
+// and the sparse row products they share.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
+#include "solvers/dense_vector.h"
 #include "solvers/objective.h"
 #include "solvers/sparse_row.h"
+
+namespace {
+
+// The exact line search's Newton steps on phi' end where |phi'| has
+// fallen to this share of |phi'(0)|, or after this many.
+const double line_search_tolerance = 1e-12;
+const int line_search_steps = 100;
+
+// The smoothed hinge copies its band's rows where they hold at most this
+// share of the data's non-zeros.
+const int64_t band_copy_share = 8;
+
+} // namespace
+
+double function::line_minimum(const double *, const double *) { return NAN; }
 
 sparse_objective::sparse_objective(const problem *prob, double cost_pos, double cost_neg,
                                    std::vector<int> starts, thread_pool *pool,
@@ -110,10 +127,10 @@ template <class Row, class Coefficient> void add_scaled_rows(const problem *prob
 		out[j] = 0;
 	if (count == 0)
 		return;
-	double a = sparse_dot(v, prob->x[row(0)]) * coefficient(0);
+	double a = sparse_dot(v, row(0)) * coefficient(0);
 	for (int k = 1; k < count; k++) {
-		const feature_node *x = prob->x[row(k - 1)]; // added into out with a
-		const feature_node *next = prob->x[row(k)];  // multiplied with v
+		const feature_node *x = row(k - 1); // added into out with a
+		const feature_node *next = row(k);  // multiplied with v
 		double dot = 0;
 		for (; x->index != -1 && next->index != -1; x++, next++) {
 			out[x->index - 1] += a * x->value;
@@ -125,7 +142,7 @@ template <class Row, class Coefficient> void add_scaled_rows(const problem *prob
 			dot += v[next->index - 1] * next->value;
 		a = dot * coefficient(k);
 	}
-	sparse_axpy(a, prob->x[row(count - 1)], out);
+	sparse_axpy(a, row(count - 1), out);
 }
 
 } // namespace
@@ -207,7 +224,8 @@ void l2r_lr_fun::Hv(const double *s, double *Hs)
 		blocks_.sum_vectors(Hs, [&](int b, double *v) {
 			const int first = blocks_.begin(b);
 			add_scaled_rows(
-				prob_, blocks_.end(b) - first, [&](int k) { return first + k; },
+				prob_, blocks_.end(b) - first,
+				[&](int k) { return prob_->x[first + k]; },
 				[&](int k) { return C_[first + k] * D_[first + k]; }, s, v);
 		});
 	for (int j = 0; j < prob_->n - 1; j++)
@@ -231,14 +249,15 @@ double l2r_l2_svc_fun::fun(const double *w)
 
 void l2r_l2_svc_fun::grad(const double *w, double *g)
 {
+	const auto of = [&](int i, double &a, double &c) {
+		const bool active = z_[i] < 1;
+		a = active ? (double)prob_->y[i] * C_[i] * (z_[i] - 1) : 0.0;
+		c = active ? C_[i] : 0.0;
+	};
 	if (columns_)
-		column_gradient(g, [&](int i, double &a, double &c) {
-			const bool active = z_[i] < 1;
-			a = active ? (double)prob_->y[i] * C_[i] * (z_[i] - 1) : 0.0;
-			c = active ? C_[i] : 0.0;
-		});
+		column_gradient(g, of);
 	else
-		packed_gradient(g);
+		packed_gradient(g, of);
 	for (int j = 0; j < prob_->n; j++)
 		g[j] = w[j] + 2 * g[j];
 	// The generalized Hessian I + 2 X_I^T diag(C_I) X_I.
@@ -246,24 +265,13 @@ void l2r_l2_svc_fun::grad(const double *w, double *g)
 		diag_[j] = 1 + 2 * diag_[j];
 }
 
-void l2r_l2_svc_fun::packed_gradient(double *g)
+void packed_objective::packed_hv(const double *s, double *Hs)
 {
-	sum_gradient(g, [&](int b, double *v, double *d) {
-		// The coefficients are packed to the front of the block's part of
-		// z in place: the packed count never passes i, so no margin is
-		// overwritten before it is read.
-		const int first = blocks_.begin(b);
-		int count = 0;
-		for (int i = first; i < blocks_.end(b); i++) {
-			if (z_[i] < 1) {
-				z_[first + count] = (double)prob_->y[i] * C_[i] * (z_[i] - 1);
-				I_[first + count] = i;
-				count++;
-			}
-		}
-		active_[b] = count;
-		for (int k = first; k < first + count; k++)
-			add_row_terms(I_[k], z_[k], C_[I_[k]], v, d);
+	blocks_.sum_vectors(Hs, [&](int b, double *v) {
+		const int *rows = I_.data() + blocks_.begin(b);
+		add_scaled_rows(
+			prob_, packed_[b], [&](int k) { return prob_->x[rows[k]]; },
+			[&](int k) { return C_[rows[k]]; }, s, v);
 	});
 }
 
@@ -273,12 +281,135 @@ void l2r_l2_svc_fun::Hv(const double *s, double *Hs)
 	if (columns_)
 		column_hv(s, Hs);
 	else
-		blocks_.sum_vectors(Hs, [&](int b, double *v) {
-			const int *rows = I_.data() + blocks_.begin(b);
-			add_scaled_rows(
-				prob_, active_[b], [&](int k) { return rows[k]; },
-				[&](int k) { return C_[rows[k]]; }, s, v);
-		});
+		packed_hv(s, Hs);
 	for (int j = 0; j < prob_->n; j++)
 		Hs[j] = s[j] + 2 * Hs[j];
+}
+
+l2r_smoothed_hinge_fun::l2r_smoothed_hinge_fun(const problem *prob, double cost_pos,
+                                               double cost_neg, double mu, std::vector<int> starts,
+                                               thread_pool *pool, stop_flag *stop)
+	: packed_objective(prob, cost_pos, cost_neg, std::move(starts), pool, nullptr, stop),
+	  mu_(mu), band_blocks_({0, 0}, prob->n, pool, nullptr, stop), step_(prob->l)
+{
+	for (int i = 0; i < prob->l; i++)
+		nonzeros_ += row_length(prob->x[i]);
+}
+
+double l2r_smoothed_hinge_fun::slope(double m) const
+{
+	if (m >= 1)
+		return 0;
+	return m > 1 - mu_ ? (1 - m) / mu_ : 1;
+}
+
+double l2r_smoothed_hinge_fun::fun(const double *w)
+{
+	passes_++;
+	const double loss = sum_terms([&](int i) {
+		z_[i] = row_dot(i, w) * (double)prob_->y[i];
+		const double d = 1 - z_[i];
+		if (d <= 0)
+			return 0.0;
+		return C_[i] * (d < mu_ ? d * d / (2 * mu_) : d - mu_ / 2);
+	});
+	return loss + 0.5 * dense_dot(prob_->n, w, w);
+}
+
+void l2r_smoothed_hinge_fun::grad(const double *w, double *g)
+{
+	passes_++;
+	// The curvature C_i / mu of the band's rows is summed as C_i and
+	// divided by mu once.
+	packed_gradient(g, [&](int i, double &a, double &c) {
+		const double m = z_[i];
+		a = -(double)prob_->y[i] * C_[i] * slope(m);
+		c = m < 1 && m > 1 - mu_ ? C_[i] : 0.0;
+	});
+	for (int j = 0; j < prob_->n; j++)
+		g[j] += w[j];
+	for (int j = 0; j < (int)diag_.size(); j++)
+		diag_[j] = 1 + diag_[j] / mu_;
+	gather_band();
+}
+
+void l2r_smoothed_hinge_fun::gather_band()
+{
+	band_.clear();
+	for (int b = 0; b < blocks_.count(); b++)
+		band_.insert(band_.end(), I_.begin() + blocks_.begin(b),
+		             I_.begin() + blocks_.begin(b) + packed_[b]);
+	std::vector<int64_t> before(band_.size() + 1, 0);
+	for (size_t k = 0; k < band_.size(); k++)
+		before[k + 1] = before[k] + row_length(prob_->x[band_[k]]);
+	band_share_ = (double)before.back() / (double)std::max<int64_t>(nonzeros_, 1);
+	band_rows_.resize(band_.size());
+	const bool copied = before.back() <= nonzeros_ / band_copy_share;
+	if (copied)
+		band_copy_.resize((size_t)before.back() + band_.size());
+	for (size_t k = 0; k < band_.size(); k++) {
+		const feature_node *x = prob_->x[band_[k]];
+		if (copied) {
+			feature_node *to = band_copy_.data() + before[k] + k;
+			std::copy(x, x + before[k + 1] - before[k] + 1, to);
+			x = to;
+		}
+		band_rows_[k] = x;
+	}
+	band_blocks_.recut(nonzero_blocks(before, prob_->n, 0));
+}
+
+void l2r_smoothed_hinge_fun::Hv(const double *s, double *Hs)
+{
+	// Hs = s + X_B^T (C_B / mu) X_B s over the band's rows.
+	passes_ += band_share_;
+	band_blocks_.sum_vectors(Hs, [&](int b, double *v) {
+		const int first = band_blocks_.begin(b);
+		add_scaled_rows(
+			prob_, band_blocks_.end(b) - first,
+			[&](int k) { return band_rows_[first + k]; },
+			[&](int k) { return C_[band_[first + k]]; }, s, v);
+	});
+	for (int j = 0; j < prob_->n; j++)
+		Hs[j] = s[j] + Hs[j] / mu_;
+}
+
+double l2r_smoothed_hinge_fun::line_minimum(const double *w, const double *s)
+{
+	passes_++;
+	blocks_.for_each([&](int b) {
+		for (int i = blocks_.begin(b); i < blocks_.end(b); i++)
+			step_[i] = row_dot(i, s) * (double)prob_->y[i];
+	});
+	const int n = prob_->n;
+	const double ws = dense_dot(n, w, s), ss = dense_dot(n, s, s);
+	// phi'(t) and phi''(t) for phi(t) = f(w + t s): phi' is piecewise
+	// linear and increasing, so Newton's method on it, kept inside the
+	// bracket of its sign change, ends on the piece of its root.
+	const auto derivatives = [&](double t) {
+		std::array<double, 2> d;
+		blocks_.sum_vectors(d.data(), 2, [&](int b, double *v) {
+			v[0] = v[1] = 0;
+			for (int i = blocks_.begin(b); i < blocks_.end(b); i++) {
+				const double m = z_[i] + t * step_[i];
+				v[0] -= C_[i] * slope(m) * step_[i];
+				if (m < 1 && m > 1 - mu_)
+					v[1] += C_[i] * step_[i] * step_[i];
+			}
+		});
+		return std::array<double, 2>{ws + t * ss + d[0], ss + d[1] / mu_};
+	};
+	const double at_zero = derivatives(0)[0];
+	if (!(at_zero < 0))
+		return 0;
+	double low = 0, high = INFINITY, t = 1;
+	for (int k = 0; k < line_search_steps; k++) {
+		const std::array<double, 2> d = derivatives(t);
+		if (fabs(d[0]) <= line_search_tolerance * -at_zero)
+			break;
+		(d[0] < 0 ? low : high) = t;
+		const double next = t - d[0] / d[1];
+		t = next > low && next < high ? next : std::isinf(high) ? 2 * t : (low + high) / 2;
+	}
+	return t;
 }

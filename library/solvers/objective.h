@@ -1,5 +1,5 @@
-// The objective interface of the trust-region optimizer and the two
-// L2-regularized primal objectives that implement it.
+// The objective interface of the Newton optimizers and the L2-regularized
+// primal objectives that implement it.
 #ifndef OBJECTIVE_H
 #define OBJECTIVE_H
 
@@ -27,6 +27,9 @@ public:
 	// preconditioner for the optimizer's CG: null when the objective offers
 	// none, and CG runs unpreconditioned.
 	virtual const double *hessian_diagonal(void) { return nullptr; }
+	// The t >= 0 that minimizes f(w + t s), from a fun at w, for the
+	// objectives that find it exactly: NaN for the others.
+	virtual double line_minimum(const double *w, const double *s);
 	virtual ~function(void) {}
 };
 
@@ -155,30 +158,103 @@ private:
 	std::vector<double> D_ = std::vector<double>(prob_->l);
 };
 
+// The objectives whose generalized Hessian is a weighted sum over a set
+// of rows, packed per block at every gradient.
+class packed_objective : public sparse_objective {
+public:
+	using sparse_objective::sparse_objective;
+
+protected:
+	// g <- the sum over the rows of a x_i and, with the diagonal, diag_ <-
+	// that of c x_i^2, with a and the curvature c from of(i, a, c); packs
+	// the rows of c != 0.  A row of a = c = 0 is left out, as adding its
+	// zeros would leave every sum as it is.  Over the rows only.
+	template <class Of> void packed_gradient(double *g, Of of);
+	// Hs <- sum over the packed rows of C_i (x_i . s) x_i.
+	void packed_hv(const double *s, double *Hs);
+
+	// After packed_gradient, the packed rows of block b are the first
+	// packed_[b] entries of I_ from the block's first instance on, in
+	// increasing order.
+	std::vector<int> I_ = std::vector<int>(prob_->l);
+	std::vector<int> packed_ = std::vector<int>(blocks_.count(), 0);
+};
+
+template <class Of> void packed_objective::packed_gradient(double *g, Of of)
+{
+	sum_gradient(g, [&](int b, double *v, double *d) {
+		const int first = blocks_.begin(b);
+		int count = 0;
+		for (int i = first; i < blocks_.end(b); i++) {
+			double a, c;
+			of(i, a, c);
+			if (c != 0)
+				I_[first + count++] = i;
+			if (a != 0 || c != 0)
+				add_row_terms(i, a, c, v, d);
+		}
+		packed_[b] = count;
+	});
+}
+
 // L2-regularized L2-loss SVC:
 //   f(w) = 0.5 (w_0^2 + ... + w_{n-1}^2) + sum_i C_i max(0, 1 - y_i w.x_i)^2.
 // Every variable is regularized.  Hv uses the generalized Hessian of the
-// instances whose margin is below 1 at the latest grad.
-class l2r_l2_svc_fun : public sparse_objective {
+// instances whose margin is below 1 at the latest grad, which grad packs
+// over the rows; z_ holds the margins y_i w.x_i after fun.
+class l2r_l2_svc_fun : public packed_objective {
 public:
-	using sparse_objective::sparse_objective;
+	using packed_objective::packed_objective;
 
 	double fun(const double *w) override;
 	void grad(const double *w, double *g) override;
 	void Hv(const double *s, double *Hs) override;
+};
+
+// L2-regularized hinge loss, smoothed over a band of width mu below the
+// margin into a piecewise quadratic (a Huber hinge):
+//   f(w) = 0.5 |w|^2 + sum_i C_i h(y_i w.x_i),
+//   h(m) = 0 for m >= 1, (1 - m)^2 / (2 mu) for 1 - mu < m < 1, and
+//   1 - m - mu / 2 below.
+// Its minimizer has the duals a_i = -C_i h'(m_i) in [0, C_i] and
+// w = sum_i a_i y_i x_i; see dual_finish.  Over the rows only.
+class l2r_smoothed_hinge_fun : public packed_objective {
+public:
+	l2r_smoothed_hinge_fun(const problem *prob, double cost_pos, double cost_neg, double mu,
+	                       std::vector<int> starts, thread_pool *pool, stop_flag *stop);
+
+	double fun(const double *w) override;
+	void grad(const double *w, double *g) override;
+	void Hv(const double *s, double *Hs) override;
+	// Exact: f is quadratic between the points where an instance enters or
+	// leaves the band.
+	double line_minimum(const double *w, const double *s) override;
+
+	// The loss's slope -h'(m) at margin m, in [0, 1]: the dual a_i / C_i.
+	double slope(double m) const;
+	// The passes over the data that the operations so far have made, an
+	// Hv counting as the share of the data's non-zeros in the band's rows.
+	double passes() const { return passes_; }
 
 private:
-	// The gradient's sum over the rows, the active instances packed.
-	void packed_gradient(double *g);
+	// Lists the band's rows after a grad: copied, in instance order, into
+	// one array where they hold at most a share of the data, so that the
+	// products stream them; cut into pieces of about equal non-zeros.
+	void gather_band();
 
-	// z_ holds the margins y_i w.x_i after fun.  After grad, the active
-	// instances of block b, those with margin below 1, are the first
-	// active_[b] entries of I_ from the block's first instance on, in
-	// increasing order, and z_'s entries at the same places are their
-	// loss-gradient coefficients (over the rows; over the columns z_ keeps
-	// the margins).
-	std::vector<int> I_ = std::vector<int>(prob_->l);
-	std::vector<int> active_ = std::vector<int>(blocks_.count(), 0);
+	const double mu_;
+	int64_t nonzeros_ = 0;
+	double band_share_ = 0; // of the latest grad
+	double passes_ = 0;
+	// The band's instances and rows in instance order, the copy of the
+	// rows where they are copied, and the pieces the products sum over.
+	std::vector<int> band_;
+	std::vector<const feature_node *> band_rows_;
+	std::vector<feature_node> band_copy_;
+	instance_blocks band_blocks_;
+	// z_ holds the margins after fun; step_ the changes y_i x_i.s of the
+	// margins along the latest line search.
+	std::vector<double> step_;
 };
 
 #endif

@@ -290,6 +290,29 @@ void TRON::tron(double *w, const double *w0, const point *origin, point *origin_
 	}
 }
 
+void TRON::newton(double *w, const double *w0)
+{
+	const int n = objective_->get_nr_variable();
+	std::vector<double> s(n), r(n), g(n);
+	std::copy(w0, w0 + n, w);
+	point at = evaluate(w, g.data());
+	for (int iter = 1; iter <= max_iter_ && finite(at) && !(also_ && (*also_)(w, g.data()));
+	     iter++) {
+		poll_stop(stop_);
+		const cg_result cg = trcg(INFINITY, g.data(), s.data(), r.data());
+		const double t = objective_->line_minimum(w, s.data());
+		if (!(t > 0))
+			break;
+		dense_axpy(n, t, s.data(), w);
+		const point next = evaluate(w, g.data());
+		out_.printf("iter %2d t %5.3e f %5.3e |g| %5.3e CG %3d\n", iter, t, next.f,
+		            next.gnorm, cg.iterations);
+		if (!(next.f < at.f))
+			break;
+		at = next;
+	}
+}
+
 TRON::cg_result TRON::trcg(double delta, const double *g, double *s, double *r)
 {
 	if (const double *diag = objective_->hessian_diagonal())

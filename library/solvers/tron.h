@@ -33,6 +33,13 @@ public:
 	// origin_end (when not null) receives the values at 0 the run used.
 	void tron(double *w, const double *w0 = nullptr, const objective_values *origin = nullptr,
 	          objective_values *origin_end = nullptr);
+	// Overwrites w with the last iterate of Newton steps from w0, each
+	// taken to the exact minimum of f along the CG's direction, for an
+	// objective that finds it (line_minimum).  For piecewise quadratics
+	// with regions of high curvature, where the trust region, fitted to
+	// the steepest piece, keeps the steps short.  Only the rule also (or
+	// max_iter steps, or a step that no longer lowers f) ends the run.
+	void newton(double *w, const double *w0);
 
 private:
 	using point = objective_values;
