@@ -54,8 +54,8 @@
 %   of a long column's sums), and for types 0 and 2 the order of the sums
 %   and, on data of more than one block, conjugate-gradient steps
 %   preconditioned by the Hessian's diagonal; type 1, where its passes
-%   are slow to converge (10 whose violations did not fall to a quarter,
-%   or 50), minimizes its primal (type 2's objective) by trust-region
+%   are slow to converge (4 whose violations did not fall to half, or
+%   50), minimizes its primal (type 2's objective) by trust-region
 %   steps, and type 3, where its first 4 passes stall (images, not text),
 %   the hinge smoothed over a band of width 0.4 eps below the margin, by
 %   Newton steps, until the duals of that point meet the dual's own

@@ -247,7 +247,7 @@ TEST(ParallelEngine, L2LossDualFinishedByThePrimalReachesTheOptimum)
 	}
 }
 
-// Turned to the primal after 10 stalling passes (C = 8, where the passes
+// Turned to the primal after 4 stalling passes (C = 8, where the passes
 // alone would run into the limit as the serial engine's do) and after 50
 // steady ones, the weights are the same for every thread count, in
 // training and in every fold.

@@ -18,22 +18,15 @@
 
 namespace {
 
-// When the parallel engine judges whether the passes stall: after
-// passes, where the largest violation of their second half is above share
-// of the first half's.
-struct stall_rule {
-	int passes;
-	double share;
-};
-// The L2 loss judges after 10 passes, and turns to the primal after
-// primal_after passes in any case.  The L1 loss judges sooner, as its
-// first passes are a large part of its time where they stall, and more
-// strictly, as its finish pays only where the passes would take hundreds:
-// the violations of the text set fall to 0.28 of the first two passes'
-// over the next two, Fashion-MNIST's and a synthetic set's stay at 0.96
-// and 0.87.
-const stall_rule l2_stall{10, 0.25};
-const stall_rule l1_stall{4, 0.5};
+// The parallel engine judges after stall_check passes whether they stall:
+// where the largest violation of their second half is above stall_share
+// of the first half's.  Most problems' violations fall by half a pass,
+// and text's to 0.27-0.28 over the first four (types 1 and 3), where
+// Fashion-MNIST's stay at 0.85-0.96 and a synthetic set's at 0.87; where
+// they stall, the first passes are a large part of the time.  The L2 loss
+// turns to the primal after primal_after passes in any case.
+const int stall_check = 4;
+const double stall_share = 0.5;
 const int primal_after = 50;
 
 class dual_svc {
@@ -52,13 +45,13 @@ public:
 	void report(int passes) const;
 	bool converged() const { return converged_; }
 	// Whether the largest violation of the second half of the passes so
-	// far is above share of the first half's: a dual the passes are slow
-	// to solve.
-	bool stalling(double share) const
+	// far is above stall_share of the first half's: a dual the passes are
+	// slow to solve.
+	bool stalling() const
 	{
 		const auto half = violations_.begin() + (ptrdiff_t)(violations_.size() / 2);
 		const double first = *std::max_element(violations_.begin(), half);
-		return *std::max_element(half, violations_.end()) > first * share;
+		return *std::max_element(half, violations_.end()) > first * stall_share;
 	}
 	// The duals and w of the primal's optimum, found by Newton steps on
 	// task's pool (see dual_finish), in at most budget passes for the L1
@@ -209,15 +202,14 @@ void dual_svc::report(int passes) const
 // work among them.
 int passes_then_primal(dual_svc &solver, bool l1_loss, task_context &task)
 {
-	const stall_rule rule = l1_loss ? l1_stall : l2_stall;
-	int done = run_passes(solver, rule.passes, task.out, task.stop);
+	int done = run_passes(solver, stall_check, task.out, task.stop);
 	if (solver.converged())
 		return done;
-	if (!solver.stalling(rule.share)) {
+	if (!solver.stalling()) {
 		if (l1_loss)
 			return done +
 			       run_passes(solver, max_passes - done, task.out, task.stop, done);
-		done += run_passes(solver, primal_after - done, task.out, task.stop);
+		done += run_passes(solver, primal_after - done, task.out, task.stop, done);
 		if (solver.converged())
 			return done;
 	}
