@@ -56,7 +56,7 @@
 %   preconditioned by the Hessian's diagonal; type 1, where its passes
 %   are slow to converge (4 whose violations did not fall to half, or
 %   50), minimizes its primal (type 2's objective) by trust-region
-%   steps, and type 3, where its first 4 passes stall (images, not text),
+%   steps, and type 3, where its first 4 cold passes stall (not text),
 %   the hinge smoothed over a band of width 0.4 eps below the margin, by
 %   Newton steps, until the duals of that point meet the dual's own
 %   rule.  Both engines reach the same optimum within the tolerance -e, by

@@ -231,9 +231,12 @@ void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_
 	dual_svc solver(*prob, w, eps, cost_pos, cost_neg, solver_type, task);
 	if (start.alpha)
 		solver.start_from(start.alpha, start.shrink_from_start);
-	const int passes =
-		task.pool ? passes_then_primal(solver, solver_type == L2R_L1LOSS_SVC_DUAL, task)
-			  : run_passes(solver, max_passes, task.out, task.stop);
+	// A warm start of the L1 loss begins near the optimum, where its passes
+	// converge in less than the smoothed primal's work.
+	const bool l1_loss = solver_type == L2R_L1LOSS_SVC_DUAL;
+	const int passes = task.pool && !(l1_loss && start.alpha)
+	                           ? passes_then_primal(solver, l1_loss, task)
+	                           : run_passes(solver, max_passes, task.out, task.stop);
 	solver.report(passes);
 	add_passes(start, passes);
 	if (start.alpha_end)
