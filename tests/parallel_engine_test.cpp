@@ -279,10 +279,10 @@ double reported_objective(const std::string &text)
 // does, the serial engine's passes running into their limit.  The optimum
 // is a parallel run to 1e-6, certified by its duality gap: its primal
 // objective is within 1e-7 of its dual's (as far as the text's six
-// decimals tell).  Against it, the parallel
-// engine's dual objective is within 1e-6, and its primal one no further
-// than the serial engine's where that one converged, within 1e-5 where it
-// did not (the serial engine's ends 2e-4 away).
+// decimals tell).  Against it, the parallel engine's dual objective is
+// within 1e-6, and its primal one no further than the serial engine's
+// where that one converged, within 1e-5 where it did not (the serial
+// engine's ends 2e-4 away).
 TEST(ParallelEngine, L1LossDualFinishedBySmoothedPrimalReachesTheOptimum)
 {
 	const owned_problem p = slow_dual();
@@ -338,8 +338,8 @@ TEST(DualFinish, CutShortInItsFirstStageLeavesTheDualsItWasGiven)
 }
 
 // Where the hinge's dual turns to the smoothed primal, over several
-// instance blocks and a band cut into many pieces, the weights are the same for
-// every thread count, in training and in every fold.
+// instance blocks and a band cut into many pieces, the weights are the
+// same for every thread count, in training and in every fold.
 TEST(ParallelEngine, L1LossDualFinishedBySmoothedPrimalHasTheSameBitsForEveryThreadCount)
 {
 	const owned_problem slow = owned_problem::random(8000, 30, {1, -1}, 7, 0.8, 1);
