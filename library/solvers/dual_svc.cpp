@@ -44,6 +44,8 @@ public:
 	void restart();
 	void report(int passes) const;
 	bool converged() const { return converged_; }
+	// Whether the loss is the hinge, whose duals are bounded by C.
+	bool l1_loss() const { return std::isfinite(upper_[2]); }
 	// Whether the largest violation of the second half of the passes so
 	// far is above stall_share of the first half's: a dual the passes are
 	// slow to solve.
@@ -58,7 +60,7 @@ public:
 	// loss.
 	void primal_finish(task_context &task, int budget, std::atomic<long> *passes)
 	{
-		if (std::isinf(upper_[2])) {
+		if (!l1_loss()) {
 			const double cost[3] = {0.5 / diag_[0], 0, 0.5 / diag_[2]};
 			const svc_dual dual{prob_, y_.data(), cost};
 			converged_ =
@@ -200,13 +202,13 @@ void dual_svc::report(int passes) const
 // slowly, keeps them.  Should rounding leave the duals short of the rule,
 // the passes go on to the limit.  Returns the passes made, the primal's
 // work among them.
-int passes_then_primal(dual_svc &solver, bool l1_loss, task_context &task)
+int passes_then_primal(dual_svc &solver, task_context &task)
 {
 	int done = run_passes(solver, stall_check, task.out, task.stop);
 	if (solver.converged())
 		return done;
 	if (!solver.stalling()) {
-		if (l1_loss)
+		if (solver.l1_loss())
 			return done +
 			       run_passes(solver, max_passes - done, task.out, task.stop, done);
 		done += run_passes(solver, primal_after - done, task.out, task.stop, done);
@@ -233,9 +235,8 @@ void solve_l2r_l1l2_svc(const problem *prob, double *w, double eps, double cost_
 		solver.start_from(start.alpha, start.shrink_from_start);
 	// A warm start of the L1 loss begins near the optimum, where its passes
 	// converge in less than the smoothed primal's work.
-	const bool l1_loss = solver_type == L2R_L1LOSS_SVC_DUAL;
-	const int passes = task.pool && !(l1_loss && start.alpha)
-	                           ? passes_then_primal(solver, l1_loss, task)
+	const int passes = task.pool && !(solver.l1_loss() && start.alpha)
+	                           ? passes_then_primal(solver, task)
 	                           : run_passes(solver, max_passes, task.out, task.stop);
 	solver.report(passes);
 	add_passes(start, passes);

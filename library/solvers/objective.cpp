@@ -300,7 +300,7 @@ double l2r_smoothed_hinge_fun::slope(double m) const
 {
 	if (m >= 1)
 		return 0;
-	return m > 1 - mu_ ? (1 - m) / mu_ : 1;
+	return in_band(m) ? (1 - m) / mu_ : 1;
 }
 
 double l2r_smoothed_hinge_fun::fun(const double *w)
@@ -324,7 +324,7 @@ void l2r_smoothed_hinge_fun::grad(const double *w, double *g)
 	packed_gradient(g, [&](int i, double &a, double &c) {
 		const double m = z_[i];
 		a = -(double)prob_->y[i] * C_[i] * slope(m);
-		c = m < 1 && m > 1 - mu_ ? C_[i] : 0.0;
+		c = in_band(m) ? C_[i] : 0.0;
 	});
 	for (int j = 0; j < prob_->n; j++)
 		g[j] += w[j];
@@ -393,7 +393,7 @@ double l2r_smoothed_hinge_fun::line_minimum(const double *w, const double *s)
 			for (int i = blocks_.begin(b); i < blocks_.end(b); i++) {
 				const double m = z_[i] + t * step_[i];
 				v[0] -= C_[i] * slope(m) * step_[i];
-				if (m < 1 && m > 1 - mu_)
+				if (in_band(m))
 					v[1] += C_[i] * step_[i] * step_[i];
 			}
 		});

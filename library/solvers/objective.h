@@ -232,6 +232,8 @@ public:
 
 	// The loss's slope -h'(m) at margin m, in [0, 1]: the dual a_i / C_i.
 	double slope(double m) const;
+	// Whether margin m lies in the band, where h has curvature 1 / mu.
+	bool in_band(double m) const { return m < 1 && m > 1 - mu_; }
 	// The passes over the data that the operations so far have made, an
 	// Hv counting as the share of the data's non-zeros in the band's rows.
 	double passes() const { return passes_; }

@@ -296,7 +296,8 @@ void TRON::newton(double *w, const double *w0)
 	std::vector<double> s(n), r(n), g(n);
 	std::copy(w0, w0 + n, w);
 	point at = evaluate(w, g.data());
-	for (int iter = 1; iter <= max_iter_ && finite(at) && !(also_ && (*also_)(w, g.data()));
+	const double gnorm0 = at.gnorm;
+	for (int iter = 1; iter <= max_iter_ && finite(at) && !done(w, g.data(), at.gnorm, gnorm0);
 	     iter++) {
 		poll_stop(stop_);
 		const cg_result cg = trcg(INFINITY, g.data(), s.data(), r.data());

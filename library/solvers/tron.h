@@ -37,8 +37,9 @@ public:
 	// taken to the exact minimum of f along the CG's direction, for an
 	// objective that finds it (line_minimum).  For piecewise quadratics
 	// with regions of high curvature, where the trust region, fitted to
-	// the steepest piece, keeps the steps short.  Only the rule also (or
-	// max_iter steps, or a step that no longer lowers f) ends the run.
+	// the steepest piece, keeps the steps short.  The run ends once
+	// |g(w)| <= eps |g(w0)| or the rule also holds, after max_iter steps,
+	// or at a step that no longer lowers f.
 	void newton(double *w, const double *w0);
 
 private:
