@@ -327,4 +327,101 @@ TEST(ObjectivesAtZero, ScaleWithTheCostsBitForBitWhereTheRangeAllows)
 	EXPECT_FALSE(origin_scales_exactly(10, 1, 1, 1, INFINITY));
 }
 
+// The smoothed hinge's band, the instances of margin in (1 - mu, 1), as
+// the product streams it: its share of the data's non-zeros, and the
+// share of its rows' entries that are filled.
+struct band_shape {
+	double share, filled;
+};
+
+band_shape band_of(const problem &prob, const std::vector<double> &w, double mu)
+{
+	int64_t all = 0, band = 0, rows = 0;
+	for (int i = 0; i < prob.l; i++) {
+		const int64_t length = row_length(prob.x[i]);
+		all += length;
+		const double m = prob.y[i] * row_dot(w, prob.x[i]);
+		if (m < 1 && m > 1 - mu) {
+			band += length;
+			rows++;
+		}
+	}
+	return {(double)band / (double)all, (double)band / (double)(rows * prob.n)};
+}
+
+struct hinge_case {
+	const char *name;
+	double density;
+	bool dense_band; // whether the band's rows are mostly filled
+};
+
+void PrintTo(const hinge_case &c, std::ostream *os) { *os << c.name; }
+
+class SmoothedHinge : public testing::TestWithParam<hinge_case> {};
+
+// On three blocks, with the band's rows copied, stored dense where they
+// are mostly filled and as nodes where not: the gradient and the products
+// against finite differences (the objective is quadratic between kinks),
+// and the exact line search's minimum, whose value after line_step, from
+// the line's own products, is the value a fresh evaluation gives there.
+TEST_P(SmoothedHinge, GradientProductsAndLineSearchMatchTheirDefinitions)
+{
+	const hinge_case &c = GetParam();
+	const owned_problem data = owned_problem::random(600, 40, {1, -1}, 21, c.density, 1);
+	const problem &prob = data.prob;
+	const double mu = 0.2;
+	const std::vector<int> starts{0, 200, 400, 600};
+	const auto make = [&] {
+		return l2r_smoothed_hinge_fun(&prob, cost_pos, cost_neg, mu, starts, nullptr,
+		                              nullptr);
+	};
+	l2r_smoothed_hinge_fun obj = make();
+	std::mt19937 gen(4);
+	std::normal_distribution<double> normal(0, 1);
+	for (int trial = 0; trial < 3; trial++) {
+		std::vector<double> w(prob.n), s(prob.n), Hs(prob.n);
+		for (double &v : w)
+			v = 0.2 * normal(gen);
+		for (double &v : s)
+			v = normal(gen);
+		const band_shape shape = band_of(prob, w, mu);
+		ASSERT_GT(shape.share, 0);
+		ASSERT_LE(shape.share, 1.0 / 8);
+		ASSERT_EQ(shape.filled >= 0.25, c.dense_band) << shape.filled;
+
+		const std::vector<double> g = gradient(obj, w);
+		obj.Hv(s.data(), Hs.data());
+		const double h = 1e-6;
+		const double slope =
+			(obj.fun(shifted(w, s, h).data()) - obj.fun(shifted(w, s, -h).data())) /
+			(2 * h);
+		EXPECT_NEAR(dense_dot(prob.n, g.data(), s.data()), slope, 1e-6 * std::fabs(slope));
+		const std::vector<double> g_plus = gradient(obj, shifted(w, s, h));
+		const std::vector<double> g_minus = gradient(obj, shifted(w, s, -h));
+		for (int j = 0; j < prob.n; j++)
+			EXPECT_NEAR(Hs[j], (g_plus[j] - g_minus[j]) / (2 * h),
+			            1e-5 * (1 + fabs(Hs[j])))
+				<< "variable " << j << " in trial " << trial;
+
+		const std::vector<double> down = shifted(std::vector<double>(prob.n, 0.0), g, -1);
+		const std::vector<double> g_at = gradient(obj, w);
+		ASSERT_EQ(g_at, g);
+		const double t = obj.line_minimum(w.data(), down.data());
+		ASSERT_GT(t, 0);
+		const std::vector<double> at = shifted(w, down, t);
+		obj.line_step(t);
+		const double along = obj.fun(at.data());
+		l2r_smoothed_hinge_fun fresh = make();
+		const double value = fresh.fun(at.data());
+		EXPECT_NEAR(along, value, 1e-12 * value);
+		for (const double off : {-1e-3, 1e-3})
+			EXPECT_LE(value, fresh.fun(shifted(w, down, t * (1 + off)).data()));
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Objectives, SmoothedHinge,
+                         testing::Values(hinge_case{"dense_band", 0.8, true},
+                                         hinge_case{"sparse_band", 0.12, false}),
+                         [](const testing::TestParamInfo<hinge_case> &c) { return c.param.name; });
+
 } // namespace

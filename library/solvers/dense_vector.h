@@ -13,6 +13,24 @@ inline double dense_dot(int n, const double *x, const double *y)
 	return s;
 }
 
+// x . y, summed in four interleaved lanes, added last as (0 + 1) + (2 + 3):
+// as fixed an order as dense_dot's, whose additions the vector unit can
+// make side by side.
+inline double lane_dot(int n, const double *x, const double *y)
+{
+	double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+	int i = 0;
+	for (; i + 4 <= n; i += 4) {
+		s0 += x[i] * y[i];
+		s1 += x[i + 1] * y[i + 1];
+		s2 += x[i + 2] * y[i + 2];
+		s3 += x[i + 3] * y[i + 3];
+	}
+	for (; i < n; i++)
+		s0 += x[i] * y[i];
+	return (s0 + s1) + (s2 + s3);
+}
+
 // y <- y + a x
 inline void dense_axpy(int n, double a, const double *x, double *y)
 {

@@ -164,16 +164,17 @@ bool l1loss_dual_finish(const svc_dual &dual, double eps, int budget, double *al
 		const auto dual_of = [&](int i, double margin) {
 			return cost(dual, i) * objective.slope(margin);
 		};
-		const end_rule met = [&](const double *at, const double *g) {
+		const end_rule met = [&](const double *, const double *g) {
 			spent++;
 			within = spent + objective.passes() < budget;
+			// The margins at the rule's point are those of its fun.
 			return !within ||
-			       spread_at(dual, blocks, at, g,
-			                 [&](int i, double margin, double product) {
-						 return projected_gradient(dual_of(i, margin),
-				                                           cost(dual, i),
-				                                           margin - 1 - product);
-					 }) <= 1.25 * mu;
+			       spread(blocks, [&](int i) {
+				       const double margin = objective.margin(i);
+				       const double product = dual.y[i] * sparse_dot(g, prob.x[i]);
+				       return projected_gradient(dual_of(i, margin), cost(dual, i),
+				                                 margin - 1 - product);
+			       }) <= 1.25 * mu;
 		};
 		report quiet;
 		TRON optimizer(&objective, 0, primal_max_iter, quiet, task.stop, task.pool, &met);

@@ -19,6 +19,10 @@ const int line_search_steps = 100;
 // The smoothed hinge copies its band's rows where they hold at most this
 // share of the data's non-zeros.
 const int64_t band_copy_share = 8;
+// The copied rows are stored dense where at least this share of their
+// entries are non-zeros, as on images: the products then stream them
+// without indices, and the dot's lanes add side by side.
+const int64_t band_dense_share = 4;
 
 } // namespace
 
@@ -305,9 +309,13 @@ double l2r_smoothed_hinge_fun::slope(double m) const
 
 double l2r_smoothed_hinge_fun::fun(const double *w)
 {
-	passes_++;
+	// Just after a line search (line_step), the margins are those at its
+	// start plus t times its changes: no pass over the rows.
+	const double t = line_t_;
+	line_t_ = NAN;
+	passes_ += std::isnan(t) ? 1 : 0;
 	const double loss = sum_terms([&](int i) {
-		z_[i] = row_dot(i, w) * (double)prob_->y[i];
+		z_[i] = std::isnan(t) ? row_dot(i, w) * (double)prob_->y[i] : z_[i] + t * step_[i];
 		const double d = 1 - z_[i];
 		if (d <= 0)
 			return 0.0;
@@ -343,8 +351,18 @@ void l2r_smoothed_hinge_fun::gather_band()
 	for (size_t k = 0; k < band_.size(); k++)
 		before[k + 1] = before[k] + row_length(prob_->x[band_[k]]);
 	band_share_ = (double)before.back() / (double)std::max<int64_t>(nonzeros_, 1);
-	band_rows_.resize(band_.size());
+	band_blocks_.recut(nonzero_blocks(before, prob_->n, 0));
 	const bool copied = before.back() <= nonzeros_ / band_copy_share;
+	const size_t n = (size_t)prob_->n;
+	dense_band_ = copied && before.back() * band_dense_share >= (int64_t)(band_.size() * n);
+	if (dense_band_) {
+		band_dense_.assign(band_.size() * n, 0.0);
+		for (size_t k = 0; k < band_.size(); k++)
+			for (const feature_node *x = prob_->x[band_[k]]; x->index != -1; x++)
+				band_dense_[k * n + x->index - 1] = x->value;
+		return;
+	}
+	band_rows_.resize(band_.size());
 	if (copied)
 		band_copy_.resize((size_t)before.back() + band_.size());
 	for (size_t k = 0; k < band_.size(); k++) {
@@ -356,15 +374,23 @@ void l2r_smoothed_hinge_fun::gather_band()
 		}
 		band_rows_[k] = x;
 	}
-	band_blocks_.recut(nonzero_blocks(before, prob_->n, 0));
 }
 
 void l2r_smoothed_hinge_fun::Hv(const double *s, double *Hs)
 {
 	// Hs = s + X_B^T (C_B / mu) X_B s over the band's rows.
 	passes_ += band_share_;
+	const int n = prob_->n;
 	band_blocks_.sum_vectors(Hs, [&](int b, double *v) {
 		const int first = band_blocks_.begin(b);
+		if (dense_band_) {
+			std::fill(v, v + n, 0.0);
+			for (int k = first; k < band_blocks_.end(b); k++) {
+				const double *x = &band_dense_[(size_t)k * n];
+				dense_axpy(n, lane_dot(n, x, s) * C_[band_[k]], x, v);
+			}
+			return;
+		}
 		add_scaled_rows(
 			prob_, band_blocks_.end(b) - first,
 			[&](int k) { return band_rows_[first + k]; },

@@ -3,6 +3,7 @@
 #ifndef OBJECTIVE_H
 #define OBJECTIVE_H
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,6 +31,10 @@ public:
 	// The t >= 0 that minimizes f(w + t s), from a fun at w, for the
 	// objectives that find it exactly: NaN for the others.
 	virtual double line_minimum(const double *w, const double *s);
+	// Told that the next fun is at w + t s, of the latest line_minimum:
+	// an objective that keeps the line's products may take its margins
+	// from them.
+	virtual void line_step(double) {}
 	virtual ~function(void) {}
 };
 
@@ -229,7 +234,10 @@ public:
 	// Exact: f is quadratic between the points where an instance enters or
 	// leaves the band.
 	double line_minimum(const double *w, const double *s) override;
+	void line_step(double t) override { line_t_ = t; }
 
+	// The margin y_i w.x_i at the latest fun.
+	double margin(int i) const { return z_[i]; }
 	// The loss's slope -h'(m) at margin m, in [0, 1]: the dual a_i / C_i.
 	double slope(double m) const;
 	// Whether margin m lies in the band, where h has curvature 1 / mu.
@@ -241,7 +249,8 @@ public:
 private:
 	// Lists the band's rows after a grad: copied, in instance order, into
 	// one array where they hold at most a share of the data, so that the
-	// products stream them; cut into pieces of about equal non-zeros.
+	// products stream them, and stored dense where most of their entries
+	// are filled; cut into pieces of about equal non-zeros.
 	void gather_band();
 
 	const double mu_;
@@ -249,14 +258,19 @@ private:
 	double band_share_ = 0; // of the latest grad
 	double passes_ = 0;
 	// The band's instances and rows in instance order, the copy of the
-	// rows where they are copied, and the pieces the products sum over.
+	// rows where they are copied (band_dense_, n entries a row, where
+	// dense_band_), and the pieces the products sum over.
 	std::vector<int> band_;
 	std::vector<const feature_node *> band_rows_;
 	std::vector<feature_node> band_copy_;
+	bool dense_band_ = false;
+	std::vector<double> band_dense_;
 	instance_blocks band_blocks_;
 	// z_ holds the margins after fun; step_ the changes y_i x_i.s of the
-	// margins along the latest line search.
+	// margins along the latest line search, and line_t_ the step along it
+	// to the next fun's point (NaN: none).
 	std::vector<double> step_;
+	double line_t_ = NAN;
 };
 
 #endif

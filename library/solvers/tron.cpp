@@ -305,6 +305,7 @@ void TRON::newton(double *w, const double *w0)
 		if (!(t > 0))
 			break;
 		dense_axpy(n, t, s.data(), w);
+		objective_->line_step(t);
 		const point next = evaluate(w, g.data());
 		out_.printf("iter %2d t %5.3e f %5.3e |g| %5.3e CG %3d\n", iter, t, next.f,
 		            next.gnorm, cg.iterations);
