@@ -37,7 +37,8 @@ public:
 	// taken to the exact minimum of f along the CG's direction, for an
 	// objective that finds it (line_minimum).  For piecewise quadratics
 	// with regions of high curvature, where the trust region, fitted to
-	// the steepest piece, keeps the steps short.  The run ends once
+	// the steepest piece, keeps the steps short; the objective hears of
+	// each step (line_step) before its fun there.  The run ends once
 	// |g(w)| <= eps |g(w0)| or the rule also holds, after max_iter steps,
 	// or at a step that no longer lowers f.
 	void newton(double *w, const double *w0);
