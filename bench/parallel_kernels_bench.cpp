@@ -310,11 +310,13 @@ double l1r_objective(const problem &prob, int type, const double *w)
 }
 
 // Type range(0) on range(1) threads (0: the serial engine), on the text
-// problem (range(2) = 0) or the image pair (1), at tolerance
-// 10^-range(3).
+// problem (range(2) = 0), the image pair (1) or the synthetic problem (2),
+// at tolerance 10^-range(3).
 void BM_train_l1(benchmark::State &state)
 {
-	const problem &prob = state.range(2) == 0 ? text().prob() : two_classes().prob();
+	const problem &prob = state.range(2) == 0   ? text().prob()
+	                      : state.range(2) == 1 ? two_classes().prob()
+	                                            : synthetic().prob();
 	if (prob.l == 0) {
 		state.SkipWithError("no data: TRAIN_TEXT_FILE or Fashion-MNIST missing");
 		return;
@@ -420,7 +422,7 @@ void dual_cases(benchmark::internal::Benchmark *b)
 
 void l1_cases(benchmark::internal::Benchmark *b)
 {
-	for (const int data : {0, 1})
+	for (const int data : {0, 1, 2})
 		for (const int type : {L1R_L2LOSS_SVC, L1R_LR})
 			for (const int t : {0, 1, 15})
 				b->Args({type, t, data, 2});
