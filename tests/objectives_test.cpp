@@ -76,6 +76,16 @@ std::vector<double> shifted(std::vector<double> w, const std::vector<double> &di
 	return w;
 }
 
+// n draws of a normal distribution of deviation scale.
+std::vector<double> normal_vector(int n, double scale, std::mt19937 &gen)
+{
+	std::normal_distribution<double> normal(0, scale);
+	std::vector<double> v(n);
+	for (double &e : v)
+		e = normal(gen);
+	return v;
+}
+
 struct objective_case {
 	const char *name;
 	kind k;
@@ -199,13 +209,10 @@ TEST_P(OnePassProduct, IsTheTwoPassProductToTheBit)
 	const std::unique_ptr<function> obj = make_objective(c.k, prob);
 	const int solver_type = c.k == LR ? L2R_LR : L2R_L2LOSS_SVC;
 	std::mt19937 gen(c.seed);
-	std::normal_distribution<double> normal(0, 1);
 	for (int trial = 0; trial < 3; trial++) {
-		std::vector<double> w(prob.n), s(prob.n), Hs(prob.n);
-		for (double &v : w)
-			v = 0.5 * normal(gen);
-		for (double &v : s)
-			v = normal(gen);
+		const std::vector<double> w = normal_vector(prob.n, 0.5, gen);
+		const std::vector<double> s = normal_vector(prob.n, 1, gen);
+		std::vector<double> Hs(prob.n);
 		gradient(*obj, w);
 		const std::vector<hessian_row> rows =
 			hessian_rows(solver_type, prob, w, cost_pos, cost_neg);
@@ -377,13 +384,10 @@ TEST_P(SmoothedHinge, GradientProductsAndLineSearchMatchTheirDefinitions)
 	};
 	l2r_smoothed_hinge_fun obj = make();
 	std::mt19937 gen(4);
-	std::normal_distribution<double> normal(0, 1);
 	for (int trial = 0; trial < 3; trial++) {
-		std::vector<double> w(prob.n), s(prob.n), Hs(prob.n);
-		for (double &v : w)
-			v = 0.2 * normal(gen);
-		for (double &v : s)
-			v = normal(gen);
+		const std::vector<double> w = normal_vector(prob.n, 0.2, gen);
+		const std::vector<double> s = normal_vector(prob.n, 1, gen);
+		std::vector<double> Hs(prob.n);
 		const band_shape shape = band_of(prob, w, mu);
 		ASSERT_GT(shape.share, 0);
 		ASSERT_LE(shape.share, 1.0 / 8);
