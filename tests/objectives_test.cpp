@@ -407,9 +407,10 @@ TEST_P(SmoothedHinge, GradientProductsAndLineSearchMatchTheirDefinitions)
 			            1e-5 * (1 + fabs(Hs[j])))
 				<< "variable " << j << " in trial " << trial;
 
+		// The line search starts from a fun at w, after those above at
+		// other points.
 		const std::vector<double> down = shifted(std::vector<double>(prob.n, 0.0), g, -1);
-		const std::vector<double> g_at = gradient(obj, w);
-		ASSERT_EQ(g_at, g);
+		ASSERT_EQ(gradient(obj, w), g);
 		const double t = obj.line_minimum(w.data(), down.data());
 		ASSERT_GT(t, 0);
 		const std::vector<double> at = shifted(w, down, t);
