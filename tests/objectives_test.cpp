@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/thread_pool.h"
 #include "fixtures.h"
 #include "solvers/dense_vector.h"
 #include "solvers/objective.h"
@@ -368,9 +369,10 @@ class SmoothedHinge : public testing::TestWithParam<hinge_case> {};
 
 // On three blocks, with the band's rows copied, stored dense where they
 // are mostly filled and as nodes where not: the gradient and the products
-// against finite differences (the objective is quadratic between kinks),
-// and the exact line search's minimum, whose value after line_step, from
-// the line's own products, is the value a fresh evaluation gives there.
+// against finite differences (the objective is quadratic between kinks)
+// and on pools of several sizes, and the exact line search's minimum,
+// whose value after line_step, from the line's own products, is the value
+// a fresh evaluation gives there.
 TEST_P(SmoothedHinge, GradientProductsAndLineSearchMatchTheirDefinitions)
 {
 	const hinge_case &c = GetParam();
@@ -378,9 +380,8 @@ TEST_P(SmoothedHinge, GradientProductsAndLineSearchMatchTheirDefinitions)
 	const problem &prob = data.prob;
 	const double mu = 0.2;
 	const std::vector<int> starts{0, 200, 400, 600};
-	const auto make = [&] {
-		return l2r_smoothed_hinge_fun(&prob, cost_pos, cost_neg, mu, starts, nullptr,
-		                              nullptr);
+	const auto make = [&](thread_pool *pool = nullptr) {
+		return l2r_smoothed_hinge_fun(&prob, cost_pos, cost_neg, mu, starts, pool, nullptr);
 	};
 	l2r_smoothed_hinge_fun obj = make();
 	std::mt19937 gen(4);
@@ -406,6 +407,17 @@ TEST_P(SmoothedHinge, GradientProductsAndLineSearchMatchTheirDefinitions)
 			EXPECT_NEAR(Hs[j], (g_plus[j] - g_minus[j]) / (2 * h),
 			            1e-5 * (1 + fabs(Hs[j])))
 				<< "variable " << j << " in trial " << trial;
+
+		// The band's pieces are fixed by the data: on a pool of any size
+		// the gradient and the product have the same bits.
+		for (const int threads : {2, 3, 8, 15}) {
+			thread_pool pool(threads);
+			l2r_smoothed_hinge_fun on_pool = make(&pool);
+			EXPECT_EQ(gradient(on_pool, w), g) << threads << " threads";
+			std::vector<double> Hs_pool(prob.n);
+			on_pool.Hv(s.data(), Hs_pool.data());
+			EXPECT_EQ(Hs_pool, Hs) << threads << " threads";
+		}
 
 		// The line search starts from a fun at w, after those above at
 		// other points.
