@@ -183,17 +183,12 @@ bool l1loss_dual_finish(const svc_dual &dual, double eps, int budget, double *al
 		spent += objective.passes();
 		// A stage cut short by the budget leaves the last stage's duals,
 		// which a w far from the minimizer would make worse.
-		if (!within)
-			break;
-		std::copy(x.begin(), x.end(), w);
-		settle(dual, blocks, dual_of, alpha, w);
-		if (k == 0) {
-			if (passes)
-				*passes += (long)std::ceil(spent);
-			return final_spread(dual, blocks, alpha, w, true) <= eps;
+		if (within) {
+			std::copy(x.begin(), x.end(), w);
+			settle(dual, blocks, dual_of, alpha, w);
 		}
 	}
 	if (passes)
 		*passes += (long)std::ceil(spent);
-	return false;
+	return within && final_spread(dual, blocks, alpha, w, true) <= eps;
 }
